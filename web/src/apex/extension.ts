@@ -1,0 +1,8 @@
+import type { CurtainExtension } from "../extension/types";
+
+// The edition's additions to the views; its pages and sections join here.
+export const apexExtension: CurtainExtension = {
+  brandTitle: "HushCurtain Apex",
+  curtainContentPlugins: [],
+  pages: [],
+};
