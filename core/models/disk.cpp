@@ -1,0 +1,159 @@
+#include "core/models/disk.h"
+
+#include <sys/stat.h>
+
+#include <system_error>
+
+#include "core/models/private_file.h"
+#include "core/models/secrets.h"
+#include "core/util/env.h"
+#include "core/util/file_io.h"
+#include "core/util/unicode.h"
+
+namespace curtain_core::models::disk {
+
+namespace fs = std::filesystem;
+namespace json = util::json;
+
+namespace {
+
+std::optional<std::string> usable_var(const char* name) {
+  auto v = util::env().get_var(name);
+  // An empty value would put the folder into the working directory.
+  if (!v || v->empty() || !util::is_valid_utf8(*v)) return std::nullopt;
+  return v;
+}
+
+Text save_failed(const std::string& reason) {
+  return Text("backend:settings.saveFailed").with("reason", reason);
+}
+
+}  // namespace
+
+fs::path curtain_data_dir() {
+  fs::path base;
+  if (auto home = usable_var("HOME")) {
+    base = *home;
+  } else if (auto profile = usable_var("USERPROFILE")) {
+    base = *profile;
+  } else {
+    base = util::env().temp_dir();
+  }
+  fs::path dir = base / kDataFolderName;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (!ec) {
+    // Tighten only a folder of our own; someone else's is refused by the
+    // writer and the loaders instead.
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_uid == util::env().effective_uid()) {
+      ::chmod(dir.c_str(), 0700);
+    }
+  }
+  return dir;
+}
+
+fs::path unreadable_path(const fs::path& path) {
+  fs::path aside = path;
+  aside.replace_extension("unreadable.json");
+  return aside;
+}
+
+PersistedDiskData PersistedDiskData::default_for_file(
+    std::string file_name, const settings::ExtensionMap& default_extensions) {
+  PersistedDiskData d;
+  d.settings.unlock.has_pin_set = false;
+  d.settings.extensions = default_extensions;
+  d.pin_hash.clear();
+  d.emergency_recovery_code = secrets::generate_recovery_code();
+  d.password_optional = true;
+  d.file_name = std::move(file_name);
+  return d;
+}
+
+namespace {
+fs::path config_path(const std::string& file_name) {
+  return curtain_data_dir() / (file_name.empty() ? std::string(kDefaultConfigFileName) : file_name);
+}
+}  // namespace
+
+fs::path PersistedDiskData::path() const {
+  return config_path(file_name);
+}
+
+PersistedDiskData PersistedDiskData::load(std::string file_name,
+                                          const settings::ExtensionMap& default_extensions) {
+  auto first_run = [&]() { return default_for_file(file_name, default_extensions); };
+  auto in_memory_only = [&](std::string why) {
+    auto d = first_run();
+    d.save_blocked = std::move(why);
+    return d;
+  };
+
+  const fs::path path = config_path(file_name);
+  if (auto ok = private_file::check_private_folder(path.parent_path()); !ok) {
+    return in_memory_only(ok.error().message);
+  }
+
+  auto text = util::read_file(path);
+  if (!text) {
+    if (text.error().not_found()) {
+      auto d = first_run();
+      (void)d.save();  // a failure shows again at the next save
+      return d;
+    }
+    return in_memory_only("the config file could not be read and was left as it is (" +
+                          text.error().message + ")");
+  }
+
+  auto parsed = json::read_text<PersistedDiskData>(text.value());
+  if (!parsed) {
+    // Keep the unreadable file (it may hold the only copy of a password
+    // hash) before the first-run record takes its name.
+    if (auto moved = util::rename_file(path, unreadable_path(path)); !moved) {
+      return in_memory_only("the config file could not be parsed nor moved aside (" +
+                            moved.error().message + ")");
+    }
+    auto d = first_run();
+    (void)d.save();
+    return d;
+  }
+
+  PersistedDiskData d = std::move(parsed).value();
+  d.file_name = std::move(file_name);
+  if (!d.password_optional && d.pin_hash == secrets::hash_secret(secrets::kLegacyDefaultPassword)) {
+    d.pin_hash.clear();
+    d.settings.unlock.has_pin_set = false;
+  }
+  d.password_optional = true;
+  for (const auto& [key, value] : default_extensions) d.settings.extensions.try_emplace(key, value);
+  return d;
+}
+
+Result<void> PersistedDiskData::save() const {
+  if (save_blocked) return util::Err{save_failed(*save_blocked)};
+  auto written = private_file::write(path(), json::to_text(*this, json::Style::kIndented));
+  if (!written) return util::Err{save_failed(written.error().message)};
+  return {};
+}
+
+json::ReadResult read_json(const json::Value& v, PersistedDiskData& out) {
+  return json::RecordReader("PersistedDiskData")
+      .field("settings", out.settings, json::kRequired)
+      .field("pinHash", out.pin_hash, json::kRequired)
+      .field("emergencyRecoveryCode", out.emergency_recovery_code, json::kRequired)
+      .field("passwordOptional", out.password_optional)
+      .read(v);
+}
+
+json::Out to_json_value(const PersistedDiskData& d) {
+  return json::ObjectWriter()
+      .field("settings", d.settings)
+      .field("pinHash", d.pin_hash)
+      .field("emergencyRecoveryCode", d.emergency_recovery_code)
+      .field("passwordOptional", d.password_optional)
+      .take();
+}
+
+}  // namespace curtain_core::models::disk

@@ -1,0 +1,60 @@
+#include "core/util/unicode.h"
+
+#include <gtest/gtest.h>
+
+namespace curtain_core::util {
+namespace {
+
+TEST(TrimWhiteSpace, RemovesTheWholeWhiteSpaceSet) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"  abc  ", "abc"},
+      {"\t\n\v\f\rabc\r\n", "abc"},
+      {"\xC2\xA0"
+       "abc"
+       "\xC2\x85",
+       "abc"},  // NBSP, NEL
+      {"\xE3\x80\x80"
+       "a b"
+       "\xE2\x80\xAF",
+       "a b"},  // ideographic space, narrow NBSP
+      {"\xE2\x80\x80\xE2\x80\x8A"
+       "x"
+       "\xE2\x80\xA8\xE2\x80\xA9",
+       "x"},  // en quad .. hair space, LS, PS
+      {"\xE1\x9A\x80"
+       "x"
+       "\xE2\x81\x9F",
+       "x"},  // ogham space, medium math space
+      {"\xE2\x80\x8B"
+       "x",
+       "\xE2\x80\x8B"
+       "x"},  // zero width space is not white space
+      {"\xE5\xAF\x86\xE7\xA0\x81 ", "\xE5\xAF\x86\xE7\xA0\x81"},
+      {" \xff ", "\xff"},  // invalid bytes stay
+      {"   ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;
+}
+
+TEST(IsBlank, OnlyWhiteSpace) {
+  EXPECT_TRUE(is_blank(""));
+  EXPECT_TRUE(is_blank(" \xE3\x80\x80\t"));
+  EXPECT_FALSE(is_blank(" a "));
+  EXPECT_FALSE(is_blank(std::string(" \0 ", 3)));
+}
+
+TEST(IsValidUtf8, RejectsMalformedSequences) {
+  EXPECT_TRUE(is_valid_utf8("h\xC3\xA9llo \xF0\x9F\x98\x80"));
+  EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));          // overlong
+  EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));      // surrogate
+  EXPECT_FALSE(is_valid_utf8("\xE2\x82"));          // truncated
+  EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));  // above U+10FFFF
+}
+
+}  // namespace
+}  // namespace curtain_core::util
