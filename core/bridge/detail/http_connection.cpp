@@ -1,0 +1,279 @@
+#include "core/bridge/detail/http_connection.h"
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+#include "core/bridge/detail/server_core.h"
+#include "core/bridge/http_date.h"
+
+namespace curtain_core::bridge::detail {
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
+using boost::system::error_code;
+
+namespace {
+
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
+bool is_http_parse_error(const error_code& ec) {
+  return ec.category() == http::make_error_code(http::error::bad_method).category() &&
+         ec != http::error::end_of_stream && ec != http::error::partial_message;
+}
+
+std::string date_now() {
+  return format_http_date(std::chrono::system_clock::now());
+}
+
+std::string_view view(boost::beast::string_view text) {
+  return {text.data(), text.size()};
+}
+
+}  // namespace
+
+HttpConnection::HttpConnection(std::shared_ptr<ServerCore> core, tcp::socket socket)
+    : core_(std::move(core)), stream_(std::move(socket)) {}
+
+void HttpConnection::start() {
+  read_head();
+}
+
+void HttpConnection::abort() {
+  close();
+}
+
+void HttpConnection::read_head() {
+  if (closed_) return;
+  if (core_->shutting_down()) {
+    close();
+    return;
+  }
+  head_parser_.emplace();
+  // The head parser must not judge Content-Length: the consumer decides on
+  // the head first, then read_body() applies the limit. (Beast compares a
+  // length against boost::none as if it were below every value.)
+  head_parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+  body_parser_.reset();
+  reply_.reset();
+  head_reply_.reset();
+  stream_.expires_after(core_->options().idle_timeout);
+  http::async_read_header(
+      stream_, buffer_, *head_parser_,
+      [self = shared_from_this()](const error_code& ec, std::size_t) { self->on_head(ec); });
+}
+
+void HttpConnection::on_head(const error_code& ec) {
+  if (closed_) return;
+  if (ec == http::error::header_limit) {
+    reject_head(431);
+    return;
+  }
+  if (ec) {
+    if (is_http_parse_error(ec)) {
+      reject_head(400);
+    } else {
+      close();  // the client left, or the head did not come in time
+    }
+    return;
+  }
+  // Parked until the consumer answers: no timer, no read.
+  stream_.expires_never();
+
+  const auto& request = head_parser_->get();
+  auto head = std::make_shared<RequestHead>();
+  head->method = std::string(view(request.method_string()));
+  head->target = std::string(view(request.target()));
+  head->version = request.version();
+  for (const auto& field : request) {
+    head->headers.push_back(
+        {std::string(view(field.name_string())), std::string(view(field.value()))});
+  }
+  expects_continue_ =
+      request.version() >= 11 && ascii_iequals(view(request[http::field::expect]), "100-continue");
+  head->expects_continue = expects_continue_;
+  version_ = request.version();
+  client_keep_alive_ = request.keep_alive();
+  head_request_ = request.method() == http::verb::head;
+  body_settled_ = head_parser_->is_done();
+
+  core_->enqueue(HttpExchange(shared_from_this(), std::move(head), !body_settled_));
+}
+
+void HttpConnection::reject_head(unsigned status) {
+  auto& reply = reply_.emplace();
+  reply.version(11);
+  reply.result(status);
+  reply.set(http::field::date, date_now());
+  reply.keep_alive(false);
+  reply.prepare_payload();
+  stream_.expires_after(core_->options().write_timeout);
+  http::async_write(stream_, *reply_,
+                    [self = shared_from_this()](const error_code& ec, std::size_t) {
+                      self->on_written(ec, false);
+                    });
+}
+
+RequestBody HttpConnection::read_body() {
+  std::unique_lock lock(core_->mutex);
+  if (core_->stopped_locked()) return {{}, BodyReadStatus::failed};
+  body_ready_ = false;
+  body_ = {};
+  asio::post(core_->io(), [self = shared_from_this()] { self->start_body(); });
+  core_->changed.wait(lock, [this] { return body_ready_ || core_->stopped_locked(); });
+  if (!body_ready_) return {{}, BodyReadStatus::failed};
+  return std::move(body_);
+}
+
+void HttpConnection::start_body() {
+  if (closed_ || !head_parser_) {
+    finish_body(BodyReadStatus::failed);
+    return;
+  }
+  if (head_parser_->is_done()) {
+    finish_body(BodyReadStatus::complete);
+    return;
+  }
+  const std::size_t limit = core_->options().body_limit;
+  if (const auto length = head_parser_->content_length(); length && *length > limit) {
+    // Known to be too large: no "100 Continue", nothing read.
+    finish_body(BodyReadStatus::too_large);
+    return;
+  }
+  body_parser_.emplace(std::move(*head_parser_));
+  head_parser_.reset();
+  body_parser_->body_limit(limit);  // counts chunked bodies as they arrive
+  stream_.expires_after(core_->options().body_timeout);
+  if (!expects_continue_) {
+    read_body_bytes();
+    return;
+  }
+  asio::async_write(stream_, asio::buffer(kContinue.data(), kContinue.size()),
+                    [self = shared_from_this()](const error_code& ec, std::size_t) {
+                      if (ec) {
+                        self->finish_body(BodyReadStatus::failed);
+                      } else {
+                        self->read_body_bytes();
+                      }
+                    });
+}
+
+void HttpConnection::read_body_bytes() {
+  http::async_read(stream_, buffer_, *body_parser_,
+                   [self = shared_from_this()](const error_code& ec, std::size_t) {
+                     if (!ec) {
+                       self->body_settled_ = true;
+                       self->finish_body(BodyReadStatus::complete);
+                     } else if (ec == http::error::body_limit) {
+                       self->finish_body(BodyReadStatus::too_large);
+                     } else {
+                       self->finish_body(BodyReadStatus::failed);
+                     }
+                   });
+}
+
+void HttpConnection::finish_body(BodyReadStatus status) {
+  stream_.expires_never();
+  RequestBody body{body_parser_ ? std::move(body_parser_->get().body()) : std::string{}, status};
+  {
+    std::lock_guard lock(core_->mutex);
+    body_ = std::move(body);
+    body_ready_ = true;
+  }
+  core_->changed.notify_all();
+}
+
+void HttpConnection::respond(HttpReply reply) {
+  core_->post_if_running([self = shared_from_this(), reply = std::move(reply)]() mutable {
+    self->write_reply(std::move(reply));
+  });
+}
+
+void HttpConnection::abandon() {
+  core_->post_if_running([self = shared_from_this()] { self->close(); });
+}
+
+void HttpConnection::write_reply(HttpReply reply) {
+  if (closed_) return;
+  const bool keep_alive =
+      client_keep_alive_ && !reply.close_connection && body_settled_ && !core_->shutting_down();
+  const unsigned status = (reply.status >= 200 && reply.status <= 999) ? reply.status : 500;
+  // These statuses carry no body; the serializer refuses one.
+  if (status == 204 || status == 304) reply.body.clear();
+
+  const auto fill = [&](auto& message) {
+    message.version(version_);
+    message.result(status);
+    message.set(http::field::date, date_now());
+    if (!reply.content_type.empty()) message.set(http::field::content_type, reply.content_type);
+  };
+  const auto done = [self = shared_from_this(), keep_alive](const error_code& ec, std::size_t) {
+    self->on_written(ec, keep_alive);
+  };
+
+  stream_.expires_after(core_->options().write_timeout);
+  if (head_request_) {
+    // A reply to HEAD announces the length of the body it leaves out.
+    auto& message = head_reply_.emplace();
+    fill(message);
+    message.content_length(reply.body.size());
+    message.keep_alive(keep_alive);
+    http::async_write(stream_, message, done);
+  } else {
+    auto& message = reply_.emplace();
+    fill(message);
+    message.body() = std::move(reply.body);
+    message.keep_alive(keep_alive);
+    message.prepare_payload();
+    http::async_write(stream_, message, done);
+  }
+}
+
+void HttpConnection::on_written(const error_code& ec, bool keep_alive) {
+  if (closed_) return;
+  if (ec) {
+    close();
+  } else if (keep_alive) {
+    read_head();
+  } else {
+    linger();
+  }
+}
+
+void HttpConnection::linger() {
+  if (core_->shutting_down()) {
+    close();
+    return;
+  }
+  error_code ignored;
+  stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  // Whatever is still buffered or arrives is dropped unparsed.
+  buffer_.consume(buffer_.size());
+  stream_.expires_after(core_->options().linger_timeout);
+  drain();
+}
+
+void HttpConnection::drain() {
+  stream_.async_read_some(asio::buffer(drain_buffer_),
+                          [self = shared_from_this()](const error_code& ec, std::size_t) {
+                            if (ec) {
+                              self->close();
+                            } else {
+                              self->drain();
+                            }
+                          });
+}
+
+void HttpConnection::close() {
+  if (closed_) return;
+  closed_ = true;
+  error_code ignored;
+  stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+  stream_.close();
+  core_->connection_closed(this);
+}
+
+}  // namespace curtain_core::bridge::detail

@@ -1,0 +1,67 @@
+// One accepted connection. All socket work runs on the I/O thread; the
+// consumer's calls (body, reply, abandon) are posted there, and read_body()
+// waits for its answer on the server's condition variable.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "core/bridge/detail/boost_net.h"
+
+#include "core/bridge/http_exchange.h"
+
+namespace curtain_core::bridge::detail {
+
+class ServerCore;
+
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+ public:
+  HttpConnection(std::shared_ptr<ServerCore> core, boost::asio::ip::tcp::socket socket);
+
+  // I/O thread.
+  void start();
+  void abort();
+
+  // Consumer thread.
+  RequestBody read_body();
+  void respond(HttpReply reply);
+  void abandon();
+
+ private:
+  void read_head();
+  void on_head(const boost::system::error_code& ec);
+  void reject_head(unsigned status);
+  void start_body();
+  void read_body_bytes();
+  void finish_body(BodyReadStatus status);
+  void write_reply(HttpReply reply);
+  void on_written(const boost::system::error_code& ec, bool keep_alive);
+  void linger();
+  void drain();
+  void close();
+
+  // Declared first so that it goes last: the socket needs the I/O context.
+  std::shared_ptr<ServerCore> core_;
+  boost::beast::tcp_stream stream_;
+  boost::beast::flat_buffer buffer_;
+
+  // I/O thread: the request being served.
+  std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> head_parser_;
+  std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> body_parser_;
+  bool body_settled_ = false;  // the body was read whole, or there was none
+  bool client_keep_alive_ = false;
+  bool head_request_ = false;
+  bool expects_continue_ = false;
+  unsigned version_ = 11;
+  std::optional<boost::beast::http::response<boost::beast::http::string_body>> reply_;
+  std::optional<boost::beast::http::response<boost::beast::http::empty_body>> head_reply_;
+  std::array<char, 16 * 1024> drain_buffer_{};
+  bool closed_ = false;
+
+  // Behind the server's mutex: the body handed to the waiting consumer.
+  bool body_ready_ = false;
+  RequestBody body_;
+};
+
+}  // namespace curtain_core::bridge::detail

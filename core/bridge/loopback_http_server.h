@@ -1,0 +1,89 @@
+// HTTP/1.1 server on 127.0.0.1 for one consumer thread. Its own I/O thread
+// accepts connections, parses request heads and queues them; the consumer
+// takes them strictly one after another with next() and answers each
+// through its HttpExchange. A connection waits, unread, while its request
+// is queued or being handled, so requests of one connection keep their order.
+//
+//   auto bound = LoopbackHttpServer::bind(47833);  // else a free port
+//   while (auto exchange = bound.server->next()) {
+//     if (!authorised(exchange->first_header("X-Curtain-Token"))) {
+//       exchange->respond({401, "application/json", refusal, /*close_connection=*/true});
+//       continue;  // body never read, no "100 Continue"
+//     }
+//     RequestBody body = exchange->read_body();
+//     exchange->respond({200, "application/json", answer(*exchange, body)});
+//   }
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "core/bridge/http_exchange.h"
+
+namespace curtain_core::bridge {
+
+namespace detail {
+class ServerCore;
+}
+
+struct LoopbackServerOptions {
+  // Largest request body read; a larger one is reported as too large.
+  std::size_t body_limit = 1024 * 1024;
+  // An idle connection, or a request head that does not arrive, is closed.
+  std::chrono::milliseconds idle_timeout{30000};
+  // Bounds read_body(), during which the consumer waits.
+  std::chrono::milliseconds body_timeout{10000};
+  std::chrono::milliseconds write_timeout{10000};
+  // After a reply that closes the connection, what the client still sends is
+  // read and dropped for this long, so the reply is not lost to a reset.
+  std::chrono::milliseconds linger_timeout{2000};
+  // Connections beyond this wait in the listen backlog.
+  std::size_t max_connections = 64;
+  // Pause before accepting again after a failed accept (descriptors exhausted).
+  std::chrono::milliseconds accept_retry_delay{100};
+};
+
+class LoopbackHttpServer;
+
+struct BindResult {
+  std::unique_ptr<LoopbackHttpServer> server;  // null when binding failed
+  std::string error;                           // why, when server is null
+};
+
+class LoopbackHttpServer {
+ public:
+  // Listens on 127.0.0.1:preferred_port, else on a port the system picks
+  // (preferred_port 0 asks for that directly), and starts the I/O thread.
+  // SO_REUSEPORT is never set, so a second server cannot share a port.
+  static BindResult bind(std::uint16_t preferred_port, LoopbackServerOptions options = {});
+
+  // Stops and joins the I/O thread.
+  ~LoopbackHttpServer();
+  LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+  LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+  std::uint16_t port() const { return port_; }
+
+  // Blocks until a request is queued; nothing once the server is stopped.
+  std::optional<HttpExchange> next();
+  // Like next(), giving up after `timeout`.
+  std::optional<HttpExchange> next_for(std::chrono::milliseconds timeout);
+
+  // Closes the listener and every connection, drops queued requests and
+  // wakes a consumer blocked in next() or read_body(). Any thread; idempotent.
+  void stop();
+
+ private:
+  LoopbackHttpServer(std::shared_ptr<detail::ServerCore> core, std::uint16_t port);
+
+  std::shared_ptr<detail::ServerCore> core_;
+  std::uint16_t port_;
+  std::thread io_thread_;
+};
+
+}  // namespace curtain_core::bridge
