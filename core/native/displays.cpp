@@ -1,0 +1,102 @@
+#include "core/native/displays.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "macsim/displays.h"
+
+namespace curtain_native {
+namespace {
+
+namespace md = macsim::displays;
+
+constexpr std::uint32_t kMaxDisplays = 32;
+
+char* copy_text(const std::string& text) {
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
+
+std::map<std::uint32_t, std::string> screen_names() {
+  std::map<std::uint32_t, std::string> names;
+  for (const md::Screen& screen : md::screens()) {
+    if (screen.screen_number && screen.localized_name && !screen.localized_name->empty()) {
+      names[*screen.screen_number] = *screen.localized_name;
+    }
+  }
+  return names;
+}
+
+std::string hardware_id(std::uint32_t id) {
+  auto uuid = md::create_uuid_string(id);
+  if (uuid && !uuid->empty()) return *uuid;
+  char buf[64];
+  std::snprintf(buf, sizeof(buf), "CG-%u-%u-%u-%d", md::vendor_number(id), md::model_number(id),
+                md::serial_number(id), md::is_builtin(id) ? 1 : 0);
+  return buf;
+}
+
+std::string display_name(std::uint32_t id, const std::map<std::uint32_t, std::string>& names) {
+  auto it = names.find(id);
+  if (it != names.end()) return it->second;
+  if (md::is_builtin(id)) return "Built-in Retina Display";
+  char buf[64];
+  std::snprintf(buf, sizeof(buf), "External Display (%X:%X)", md::vendor_number(id),
+                md::model_number(id));
+  return buf;
+}
+
+double scale_factor(std::size_t pixels_wide, double width) {
+  if (!(width > 0)) return 1;
+  return std::max(static_cast<double>(pixels_wide) / width, 1.0);
+}
+
+std::string displays_json() {
+  std::uint32_t ids[kMaxDisplays];
+  std::uint32_t count = 0;
+  if (md::get_online_display_list(kMaxDisplays, ids, &count) != 0) return "[]";
+  count = std::min(count, kMaxDisplays);
+  const auto names = screen_names();
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t id = ids[i];
+    if (md::mirrors_display(id) != 0) continue;
+    const macsim::Rect b = md::bounds(id);
+    // The serialiser refuses numbers that are not finite; so does this one.
+    if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.width) ||
+        !std::isfinite(b.height)) {
+      return "[]";
+    }
+    nlohmann::ordered_json record;
+    record["display_id"] = id;
+    record["hardware_id"] = hardware_id(id);
+    record["name"] = display_name(id, names);
+    record["x"] = b.x;
+    record["y"] = b.y;
+    record["width"] = b.width;
+    record["height"] = b.height;
+    record["scale_factor"] = scale_factor(md::pixels_wide(id), b.width);
+    record["is_builtin"] = md::is_builtin(id);
+    record["is_primary"] = md::is_main(id);
+    list.push_back(std::move(record));
+  }
+  return list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace
+}  // namespace curtain_native
+
+extern "C" char* hush_macos_get_displays_json(void) {
+  return curtain_native::copy_text(curtain_native::displays_json());
+}
+
+extern "C" void hush_macos_free_cstr(char* text) {
+  std::free(text);
+}

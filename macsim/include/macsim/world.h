@@ -1,0 +1,27 @@
+// The simulated system as a whole. Every area of macsim (clock, commands,
+// processes, accessibility, event taps, pointer, displays, application,
+// Touch ID, power, session) keeps its own state behind its own mutex; reset()
+// puts all of them back to their start values, so each test begins from the
+// same world. The installed main dispatcher is not part of the world: whoever
+// installs it removes it.
+#pragma once
+
+namespace macsim {
+
+// Start values after reset():
+// - clock: the system's steady clock;
+// - commands: nothing scripted (every program fails to start), no invocations;
+// - processes: own pid = the real process id, no known paths, counter 0;
+// - accessibility: not trusted, no prompts, no opened URLs, URLs open;
+// - event taps: creation and enabling work, no delayed enable, empty desktop log;
+// - pointer at (0, 0), idle time 0 s;
+// - no displays, no screens, display list without error;
+// - presentation options 0, not active;
+// - Touch ID cannot be evaluated (no error object), no prompts;
+// - power: no assertions, every creation works, no power-source information;
+// - session: a session dictionary without the screen-locked key.
+// A blocked tap enable is released. Call it only while no tap thread of the
+// code under test runs.
+void reset();
+
+}  // namespace macsim

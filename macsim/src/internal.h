@@ -1,0 +1,21 @@
+// Wiring between the areas of the simulated world (not part of the interface).
+#pragma once
+
+namespace macsim::detail {
+
+void reset_clock();
+void reset_commands();
+void reset_processes();
+void reset_accessibility();
+void reset_event_taps();
+void reset_pointer();
+void reset_displays();
+void reset_application();
+void reset_touch_id();
+void reset_power();
+void reset_session();
+
+// Moves the pointer (a passed pointer move does this).
+void move_pointer(double x, double y);
+
+}  // namespace macsim::detail

@@ -1,0 +1,96 @@
+#include "macsim/native_window.h"
+
+#include <charconv>
+
+#include "macsim/dispatch.h"
+
+namespace macsim {
+namespace {
+const char* bool_text(bool value) {
+  return value ? "true" : "false";
+}
+}  // namespace
+
+std::string format_number(double value) {
+  char buf[64];
+  auto result = std::to_chars(buf, buf + sizeof(buf), value);
+  return std::string(buf, result.ptr);
+}
+
+void NativeWindow::record(std::string name, std::string value) {
+  const bool on_main = macsim::is_main_thread();
+  std::lock_guard<std::mutex> lock(mutex_);
+  calls_.push_back({std::move(name), std::move(value)});
+  if (!on_main) ++off_main_;
+}
+
+std::vector<WindowSetterCall> NativeWindow::calls() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return calls_;
+}
+
+std::string NativeWindow::last(const std::string& name) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = calls_.rbegin(); it != calls_.rend(); ++it) {
+    if (it->name == name) return it->value;
+  }
+  return {};
+}
+
+std::size_t NativeWindow::calls_off_main_thread() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return off_main_;
+}
+
+void NativeWindow::set_level(std::int64_t level) {
+  record("level", std::to_string(level));
+}
+
+void NativeWindow::set_collection_behavior(std::uint64_t behavior) {
+  record("collectionBehavior", std::to_string(behavior));
+}
+
+void NativeWindow::set_sharing_type(std::uint64_t sharing_type) {
+  record("sharingType", std::to_string(sharing_type));
+}
+
+void NativeWindow::set_ignores_mouse_events(bool ignores) {
+  record("ignoresMouseEvents", bool_text(ignores));
+}
+
+void NativeWindow::set_opaque(bool opaque) {
+  record("opaque", bool_text(opaque));
+}
+
+void NativeWindow::set_background_color(const std::string& color) {
+  record("backgroundColor", color);
+}
+
+void NativeWindow::set_has_shadow(bool has_shadow) {
+  record("hasShadow", bool_text(has_shadow));
+}
+
+void NativeWindow::set_movable(bool movable) {
+  record("movable", bool_text(movable));
+}
+
+void NativeWindow::set_movable_by_window_background(bool movable) {
+  record("movableByWindowBackground", bool_text(movable));
+}
+
+void NativeWindow::set_frame(const Rect& frame, bool display) {
+  std::string text = format_number(frame.x) + "," + format_number(frame.y) + "," +
+                     format_number(frame.width) + "," + format_number(frame.height);
+  if (display) text += ",display";
+  record("frame", std::move(text));
+}
+
+void NativeWindow::order_front_regardless() {
+  record("orderFrontRegardless", "");
+}
+
+void NativeWindow::make_key_and_order_front() {
+  record("makeKeyAndOrderFront", "");
+}
+
+}  // namespace macsim

@@ -1,0 +1,22 @@
+#include "macsim/world.h"
+
+#include "internal.h"
+
+namespace macsim {
+
+void reset() {
+  // Event taps first: that releases a blocked enable before anything else moves.
+  detail::reset_event_taps();
+  detail::reset_clock();
+  detail::reset_commands();
+  detail::reset_processes();
+  detail::reset_accessibility();
+  detail::reset_pointer();
+  detail::reset_displays();
+  detail::reset_application();
+  detail::reset_touch_id();
+  detail::reset_power();
+  detail::reset_session();
+}
+
+}  // namespace macsim

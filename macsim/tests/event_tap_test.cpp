@@ -1,0 +1,164 @@
+#include "macsim/event_tap.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "macsim/accessibility.h"
+#include "macsim/pointer.h"
+#include "macsim/world.h"
+
+namespace macsim {
+namespace {
+
+namespace et = event_tap;
+namespace ev = events;
+
+std::atomic<int> g_seen{0};
+
+ev::Event* drop_all(et::Proxy, std::uint32_t, ev::Event*, void*) {
+  ++g_seen;
+  return nullptr;
+}
+
+ev::Event* tag_and_pass(et::Proxy, std::uint32_t, ev::Event* event, void*) {
+  event->source_user_data = 99;
+  return event;
+}
+
+// Serves one tap on a thread of its own, as the tap thread of an app does.
+class TapThread {
+ public:
+  TapThread(et::Callback callback, std::uint32_t options = et::kOptionDefault,
+            bool with_source = true) {
+    tap_ = et::create(et::kHidEventTap, et::kHeadInsertEventTap, options, ~std::uint64_t{0},
+                      callback, nullptr);
+    if (!tap_) return;
+    et::enable(tap_.get(), true);
+    source_ = et::create_run_loop_source(tap_);
+    std::promise<et::RunLoopRef> ready;
+    auto got = ready.get_future();
+    thread_ = std::thread([this, with_source, &ready] {
+      auto rl = et::current_run_loop();
+      if (with_source) et::add_source(rl, source_);
+      ready.set_value(rl);
+      if (with_source) et::run_current();
+    });
+    run_loop_ = got.get();
+  }
+  ~TapThread() {
+    if (!tap_) return;
+    et::stop(run_loop_);
+    thread_.join();
+    et::remove_source(run_loop_, source_);
+    et::invalidate(tap_.get());
+  }
+  bool created() const { return tap_ != nullptr; }
+
+ private:
+  et::TapRef tap_;
+  et::SourceRef source_;
+  et::RunLoopRef run_loop_;
+  std::thread thread_;
+};
+
+class EventTapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset();
+    accessibility::control::set_trusted(true);
+    g_seen = 0;
+  }
+  void TearDown() override { reset(); }
+};
+
+TEST_F(EventTapTest, WithoutTapsEventsReachTheDesktopAndMoveThePointer) {
+  ev::Event move;
+  move.type = ev::kMouseMoved;
+  move.location = {30, 40};
+  EXPECT_TRUE(et::control::post(move).passed);
+  EXPECT_EQ(et::control::desktop_log().size(), 1u);
+  EXPECT_EQ(pointer::control::location()->y, 40);
+}
+
+TEST_F(EventTapTest, ActiveTapNeedsTheTrustListenOnlyDoesNot) {
+  accessibility::control::set_trusted(false);
+  EXPECT_EQ(et::create(et::kHidEventTap, et::kHeadInsertEventTap, et::kOptionDefault, 1, drop_all,
+                       nullptr),
+            nullptr);
+  EXPECT_NE(et::create(et::kHidEventTap, et::kHeadInsertEventTap, et::kOptionListenOnly, 1,
+                       drop_all, nullptr),
+            nullptr);
+}
+
+TEST_F(EventTapTest, TapDecidesOnItsOwnThreadAndMayChangeTheEvent) {
+  {
+    TapThread dropper(drop_all);
+    ASSERT_TRUE(dropper.created());
+    ev::Event key;
+    key.type = ev::kKeyDown;
+    EXPECT_FALSE(et::control::post(key).passed);
+    EXPECT_EQ(g_seen.load(), 1);
+    EXPECT_TRUE(et::control::desktop_log().empty());
+  }
+  TapThread tagger(tag_and_pass);
+  ev::Event key;
+  key.type = ev::kKeyDown;
+  const auto outcome = et::control::post(key);
+  EXPECT_TRUE(outcome.passed);
+  EXPECT_EQ(outcome.event.source_user_data, 99);
+}
+
+TEST_F(EventTapTest, ListenOnlyTapCannotDrop) {
+  TapThread listener(drop_all, et::kOptionListenOnly);
+  ev::Event key;
+  key.type = ev::kKeyDown;
+  EXPECT_TRUE(et::control::post(key).passed);
+  EXPECT_EQ(g_seen.load(), 1);
+}
+
+TEST_F(EventTapTest, UnservedTapIsDisabledByTimeOut) {
+  et::control::set_tap_timeout_ms(20);
+  auto tap = et::create(et::kHidEventTap, et::kHeadInsertEventTap, et::kOptionDefault,
+                        ~std::uint64_t{0}, drop_all, nullptr);
+  et::enable(tap.get(), true);
+  auto source = et::create_run_loop_source(tap);
+  et::add_source(et::current_run_loop(), source);  // nobody runs this run loop
+  ev::Event key;
+  key.type = ev::kKeyDown;
+  EXPECT_TRUE(et::control::post(key).passed);
+  EXPECT_FALSE(et::is_enabled(tap.get()));
+  et::remove_source(et::current_run_loop(), source);
+}
+
+TEST_F(EventTapTest, StopBeforeRunMakesTheNextRunReturn) {
+  std::thread t([] {
+    auto tap = et::create(et::kHidEventTap, et::kHeadInsertEventTap, et::kOptionDefault, 1,
+                          drop_all, nullptr);
+    auto source = et::create_run_loop_source(tap);
+    auto rl = et::current_run_loop();
+    et::add_source(rl, source);
+    et::stop(rl);
+    et::run_current();  // returns at once
+    et::remove_source(rl, source);
+  });
+  t.join();
+  et::run_current();  // no source: returns at once too
+}
+
+TEST_F(EventTapTest, LateEnableBlocksUntilReleased) {
+  auto tap = et::create(et::kHidEventTap, et::kHeadInsertEventTap, et::kOptionDefault, 1, drop_all,
+                        nullptr);
+  et::control::set_enable_behavior(et::control::EnableBehavior::kLate);
+  std::thread enabler([&] { et::enable(tap.get(), true); });
+  ASSERT_TRUE(et::control::wait_for_late_enable(5000));
+  EXPECT_FALSE(et::is_enabled(tap.get()));
+  et::control::release_late_enable();
+  enabler.join();
+  EXPECT_TRUE(et::is_enabled(tap.get()));
+}
+
+}  // namespace
+}  // namespace macsim
