@@ -1,0 +1,111 @@
+// bench-libs: curtain_core_impl
+// Composing the snapshot that every web view receives, and writing it as
+// JSON, with six connected displays and the core extensions. A snapshot is
+// composed afresh for every emission and reply. Run a Release build.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/core_impl/curtain_provider.h"
+#include "core/engine/shared_curtain_engine.h"
+#include "core/models/snapshot.h"
+#include "core/native/native_testing.h"
+#include "core/util/env.h"
+#include "core/util/temp_dir.h"
+#include "deskapp/app.h"
+#include "macsim/displays.h"
+#include "macsim/world.h"
+
+namespace {
+
+namespace engine = curtain_core::engine;
+
+// Six displays in a row, each with its screen name.
+void six_displays() {
+  std::vector<macsim::displays::control::Display> displays;
+  std::vector<macsim::displays::Screen> screens;
+  for (std::uint32_t id = 1; id <= 6; ++id) {
+    macsim::displays::control::Display d;
+    d.id = id;
+    d.bounds = {(id - 1) * 2560.0, 0, 2560, 1440};
+    d.pixels_wide = 5120;
+    d.uuid = "00000000-0000-0000-0000-00000000000" + std::to_string(id);
+    d.vendor = 0x610;
+    d.model = 0xA000 + id;
+    d.builtin = id == 1;
+    d.main = id == 1;
+    displays.push_back(d);
+    macsim::displays::Screen s;
+    s.screen_number = id;
+    s.localized_name = "Studio Display " + std::to_string(id);
+    s.frame = d.bounds;
+    screens.push_back(s);
+  }
+  macsim::displays::control::set_displays(std::move(displays));
+  macsim::displays::control::set_screens(std::move(screens));
+}
+
+// An engine in a private HOME, like the one the application builds.
+struct Bench {
+  Bench() {
+    env.set_var("HOME", home.path().string()).set_temp_dir(home.path());
+    scoped.emplace(env);
+    curtain_native::testing::reset_native_state();
+    macsim::reset();
+    six_displays();
+    engine::EngineConfig config;
+    config.app_id = "com.hushcurtain.apex";
+    config.config_file_name = "config.json";
+    config.bridge_file_name = "bridge.json";
+    config.content_providers.push_back(
+        std::make_unique<curtain_core::core_impl::curtain_provider::CoreUnifiedCurtainProvider>());
+    eng.emplace(engine::SharedCurtainEngine::create(std::move(config)));
+  }
+
+  curtain_core::util::TempDir home;
+  curtain_core::util::FakeEnv env;
+  std::optional<curtain_core::util::ScopedEnv> scoped;
+  std::optional<engine::SharedCurtainEngine> eng;
+  deskapp::App app;  // the native display list answers; no framework needed
+};
+
+Bench& bench() {
+  static Bench b;
+  return b;
+}
+
+void BM_ComposeSnapshot(benchmark::State& state) {
+  auto& b = bench();
+  for (auto _ : state) {
+    auto snap = b.eng->snapshot(b.app);
+    benchmark::DoNotOptimize(snap);
+  }
+}
+BENCHMARK(BM_ComposeSnapshot);
+
+void BM_SerializeSnapshot(benchmark::State& state) {
+  auto& b = bench();
+  const auto snap = b.eng->snapshot(b.app);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto text = curtain_core::models::to_json_compact(snap);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SerializeSnapshot);
+
+void BM_ComposeAndSerializeSnapshot(benchmark::State& state) {
+  auto& b = bench();
+  for (auto _ : state) {
+    auto text = curtain_core::models::to_json_compact(b.eng->snapshot(b.app));
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_ComposeAndSerializeSnapshot);
+
+}  // namespace

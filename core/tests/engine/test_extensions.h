@@ -1,0 +1,117 @@
+// Extension objects for the engine tests. The engine owns them, so each
+// reports what happened to it through a shared probe.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/engine/traits.h"
+
+namespace engine_test {
+
+using curtain_core::Result;
+using curtain_core::Text;
+namespace traits = curtain_core::traits;
+namespace models = curtain_core::models;
+
+struct Probe {
+  std::atomic<int> resets{0};
+  std::atomic<int> activations{0};
+  std::atomic<int> deactivations{0};
+};
+
+// Resolves every display (or none) with its own id as `resolvedBy`.
+class TestProvider final : public traits::CurtainContentProvider {
+ public:
+  TestProvider(std::string id, bool active, bool resolves = true)
+      : id_(std::move(id)), active_(active), resolves_(resolves) {}
+  std::string id() const override { return id_; }
+  Text display_name() const override { return Text("backend:plugin.test"); }
+  std::string source() const override { return "core"; }
+  bool is_active(const models::CurtainSettings&) const override { return active_; }
+  std::optional<models::ResolvedCurtainContent> resolve_for_screen(
+      const models::PhysicalDisplay& d, const models::CurtainSettings&) const override {
+    if (!resolves_) return std::nullopt;
+    models::ResolvedCurtainContent c;
+    c.screen_hardware_id = d.hardware_id;
+    c.screen_name = d.name;
+    c.mode = "solid";
+    c.solid_color_hex = "#000000";
+    c.image_fit = "cover";
+    c.metadata = nlohmann::json::object();
+    c.resolved_by = id_;
+    return c;
+  }
+
+ private:
+  std::string id_;
+  bool active_;
+  bool resolves_;
+};
+
+struct StrategyShape {
+  std::string id = "test.strategy";
+  bool enabled = true;
+  std::vector<traits::RequiredScreen> required;
+  bool needs_pointer = false;
+  std::optional<std::size_t> buffer_len;
+  std::optional<nlohmann::json> state;
+};
+
+// Only the base behaviour for keys and clicks.
+class TestStrategy final : public traits::UnlockStrategy {
+ public:
+  TestStrategy(StrategyShape shape, std::shared_ptr<Probe> probe)
+      : shape_(std::move(shape)), probe_(std::move(probe)) {}
+  std::string id() const override { return shape_.id; }
+  Text display_name() const override { return Text("backend:plugin.test"); }
+  std::string source() const override { return "core"; }
+  bool is_enabled(const models::CurtainSettings&) const override { return shape_.enabled; }
+  std::vector<traits::RequiredScreen> required_screens(
+      const models::CurtainSettings&) const override {
+    return shape_.required;
+  }
+  void reset() override { probe_->resets++; }
+  bool needs_pointer() const override { return shape_.needs_pointer; }
+  std::optional<std::size_t> password_buffer_len() const override { return shape_.buffer_len; }
+  std::optional<nlohmann::json> state_snapshot(const models::CurtainSettings&) const override {
+    return shape_.state;
+  }
+
+ private:
+  StrategyShape shape_;
+  std::shared_ptr<Probe> probe_;
+};
+
+struct GuardShape {
+  std::string id = "test.guard";
+  bool should = true;
+  traits::GuardActivation activation = std::optional<Text>{};
+  std::optional<nlohmann::json> caps;
+};
+
+class TestGuard final : public traits::SleepGuard {
+ public:
+  TestGuard(GuardShape shape, std::shared_ptr<Probe> probe)
+      : shape_(std::move(shape)), probe_(std::move(probe)) {}
+  std::string id() const override { return shape_.id; }
+  Text display_name() const override { return Text("backend:plugin.guard"); }
+  std::string source() const override { return "core"; }
+  bool should_activate(const models::CurtainSettings&) const override { return shape_.should; }
+  traits::GuardActivation activate(const models::CurtainSettings&) override {
+    probe_->activations++;
+    return shape_.activation;
+  }
+  void deactivate() override { probe_->deactivations++; }
+  std::optional<nlohmann::json> capability_snapshot() const override { return shape_.caps; }
+
+ private:
+  GuardShape shape_;
+  std::shared_ptr<Probe> probe_;
+};
+
+}  // namespace engine_test
