@@ -3,6 +3,7 @@
  * hush_macos_free_cstr; failures degrade to empty or default values. */
 #pragma once
 
+#include "core/native/accessibility_guide.h"
 #include "core/native/displays.h"
 #include "core/native/input_tap.h"
 #include "core/native/services.h"

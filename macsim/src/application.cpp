@@ -42,6 +42,11 @@ void activate_ignoring_other_apps(bool ignoring) {
   s.activations.push_back({ignoring, on_main});
 }
 
+appkit::Image icon_image() {
+  return appkit::Image{appkit::Image::Kind::kApplicationIcon, "NSApplicationIcon", "",
+                       Size{128, 128}};
+}
+
 namespace control {
 std::vector<Change> presentation_history() {
   State& s = state();

@@ -57,12 +57,16 @@ namespace control {
 void use_manual(std::uint64_t start_ms) {
   g_manual_now.store(start_ms);
   g_manual.store(true);
+  detail::timers_clock_switched();
 }
 
 void use_system() {
   g_manual.store(false);
-  std::lock_guard<std::mutex> lock(g_sleep_mutex);
-  g_advanced.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(g_sleep_mutex);
+    g_advanced.notify_all();
+  }
+  detail::timers_clock_switched();
 }
 
 bool is_manual() {
@@ -71,8 +75,11 @@ bool is_manual() {
 
 void advance(std::uint64_t ms) {
   g_manual_now.fetch_add(ms);
-  std::lock_guard<std::mutex> lock(g_sleep_mutex);
-  g_advanced.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(g_sleep_mutex);
+    g_advanced.notify_all();
+  }
+  if (g_manual.load()) detail::timers_clock_advanced();
 }
 
 }  // namespace control

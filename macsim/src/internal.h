@@ -14,6 +14,18 @@ void reset_application();
 void reset_touch_id();
 void reset_power();
 void reset_session();
+void reset_appkit();
+void reset_timers();
+void reset_window_list();
+void reset_running_apps();
+void reset_bundle();
+void reset_os_version();
+void reset_text_metrics();
+
+// The clock tells the timers when it switches between manual and system
+// time, and when the manual clock moves.
+void timers_clock_switched();
+void timers_clock_advanced();
 
 // Moves the pointer (a passed pointer move does this).
 void move_pointer(double x, double y);

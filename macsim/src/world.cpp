@@ -17,6 +17,13 @@ void reset() {
   detail::reset_touch_id();
   detail::reset_power();
   detail::reset_session();
+  detail::reset_timers();
+  detail::reset_appkit();
+  detail::reset_window_list();
+  detail::reset_running_apps();
+  detail::reset_bundle();
+  detail::reset_os_version();
+  detail::reset_text_metrics();
 }
 
 }  // namespace macsim

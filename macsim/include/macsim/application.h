@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "macsim/graphics.h"
+
 namespace macsim::application {
 
 // System face.
@@ -12,6 +14,8 @@ namespace macsim::application {
 void set_presentation_options(std::uint64_t options);
 std::uint64_t presentation_options();
 void activate_ignoring_other_apps(bool ignoring);
+// The application's icon (128 x 128 points).
+appkit::Image icon_image();
 
 namespace control {
 

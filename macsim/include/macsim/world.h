@@ -19,7 +19,15 @@ namespace macsim {
 // - presentation options 0, not active;
 // - Touch ID cannot be evaluated (no error object), no prompts;
 // - power: no assertions, every creation works, no power-source information;
-// - session: a session dictionary without the screen-locked key.
+// - session: a session dictionary without the screen-locked key;
+// - timers: none scheduled (every timer invalidated), no fires counted;
+// - view toolkit: arrow cursor, no cursor history, no dragging session, no
+//   drop target, no drags counted, no off-main calls counted (windows are
+//   owned by their code and stay);
+// - window list: no windows, no reads; no running applications;
+// - main bundle: the folder of the executable (a run outside a bundle), an
+//   empty information dictionary, the executable's file name as process name;
+// - macOS 14; no text sizes set (the default text metrics).
 // A blocked tap enable is released. Call it only while no tap thread of the
 // code under test runs.
 void reset();
