@@ -298,13 +298,14 @@ Result<WebviewWindow> AppCore::build_window(WindowConfig config,
     request.url = config.url.resolved();
   }
   request.config = config;
+  request.native = std::make_shared<macsim::NativeWindow>(config.label);
   auto peer = backend_->create_window(request);
   if (!peer.ok()) return peer.error();
 
   WindowRecord record;
   record.label = config.label;
   record.peer = std::move(peer).value();
-  record.native = std::make_shared<macsim::NativeWindow>(config.label);
+  record.native = std::move(request.native);
   record.handlers = std::move(handlers);
   std::uint64_t id = 0;
   {

@@ -57,7 +57,7 @@ class AppCore : public BackendHost, public std::enable_shared_from_this<AppCore>
   // Starts the backend; called once by Builder::build.
   Status start();
   App handle() { return App(shared_from_this()); }
-  const Context& context() const { return context_; }
+  const Context& context() const override { return context_; }
 
   // ---- main thread ----
   bool is_main_thread() const;

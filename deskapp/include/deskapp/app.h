@@ -183,7 +183,9 @@ class Builder {
   Builder& pool_threads(std::size_t count);
 
   // Fails on an invalid context (a bad or repeated window label, a bad asset
-  // table), a repeated state type, or a backend that cannot start.
+  // table), a repeated state type, or a backend that cannot start. With the
+  // GTK backend, kAlreadyRunning means that this app (same identifier, user
+  // and home folder) already runs and was asked to reopen: end quietly.
   Result<App> build(Context context);
 
  private:

@@ -1,7 +1,8 @@
 // The seam between the App and the platform. The App (generic code) drives
-// one Backend: the headless backend now (deskapp/headless.h), a GTK +
-// WebKitGTK backend later, each one file set behind this interface, chosen
-// at build time (DESKAPP_BACKENDS) and at run time (make_default_backend).
+// one Backend: the headless backend (deskapp/headless.h) or the GTK +
+// WebKitGTK backend (src/backends/gtk), each one file set behind this
+// interface, chosen at build time (DESKAPP_GTK) and at run time
+// (make_default_backend).
 //
 // Backend calls that change windows, tray icons or shortcuts arrive on the
 // main thread; queries and WindowPeer::deliver_event may arrive on any
@@ -48,6 +49,9 @@ class BackendHost {
   // Any thread: a web view's request for a path under kAppOrigin.
   virtual Result<ServedAsset> asset_requested(const std::string& label,
                                               const std::string& path) = 0;
+  // Any thread: the app's context (identity, development server, grants),
+  // unchanged while the backend runs.
+  virtual const Context& context() const = 0;
 };
 
 // What the backend needs to open one web view. The backend injects
@@ -55,6 +59,9 @@ class BackendHost {
 struct WindowCreate {
   WindowConfig config;
   std::string url;  // resolved page address
+  // The window's native stand-in (WebviewWindow::native_window): a backend
+  // records there what its platform has no equivalent for.
+  macsim::NativeWindowHandle native;
 };
 
 // The backend's side of one open window.
@@ -128,7 +135,9 @@ class Backend {
 
 // The backend for an app built without one: the environment variable
 // DESKAPP_BACKEND ("headless", or a compiled-in backend such as "gtk") picks
-// one; otherwise the best compiled-in backend that can run here.
+// one; otherwise the best compiled-in backend that can run here (gtk when
+// it is compiled in and DISPLAY names an X display, else headless). None
+// when DESKAPP_BACKEND names a backend that is not compiled in.
 std::shared_ptr<Backend> make_default_backend();
 
 }  // namespace deskapp

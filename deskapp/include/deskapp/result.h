@@ -20,6 +20,7 @@ enum class ErrorCode {
   kUnsupported,      // a key, feature or plugin this app or backend lacks
   kNotAllowed,       // a built-in command refused by the grants
   kUnknownCommand,   // an IPC command nobody handles
+  kAlreadyRunning,   // another instance of the app runs (and was asked to reopen)
 };
 
 struct Error {

@@ -1,0 +1,202 @@
+// GtkWindows as the window builder describes them, and their life.
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <thread>
+
+#include "gtk_window.h"
+#include "gui_harness.h"
+#include "x11_probe.h"
+
+namespace deskapp::gui_testing {
+namespace {
+
+// Polls `check` on the driver thread.
+template <typename F>
+bool eventually(F check, std::chrono::milliseconds timeout = 5s) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (check()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return check();
+}
+
+TEST(GuiWindow, ShieldShapedWindowsAreUndecoratedTransparentAndPlaced) {
+  GuiSession s(Builder(), fixture_context());
+  ASSERT_TRUE(s.built()) << s.build_error.message;
+  auto ran = s.run([&] {
+    auto shield = s.open("curtain-shield-X", "index.html?view=shield&hwId=X", [](auto& b) {
+      b.title("Curtain Shield")
+          .position(100, 50)
+          .inner_size(300, 200)
+          .resizable(false)
+          .transparent(true)
+          .decorations(false)
+          .always_on_top(true)
+          .focused(false)
+          .content_protected(true);
+    });
+    ASSERT_TRUE(shield.ok()) << shield.error().message;
+    WebviewWindow window = shield.value();
+
+    struct Shape {
+      std::string title;
+      bool decorated, rgba, paintable, focus_on_map, resizable, visible;
+    };
+    auto shape = s.on_main([&] {
+      GtkWindow* w = s.backend->shared()->peer_labelled("curtain-shield-X")->window();
+      GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(w));
+      return Shape{gtk_window_get_title(w),
+                   static_cast<bool>(gtk_window_get_decorated(w)),
+                   gtk_widget_get_visual(GTK_WIDGET(w)) == gdk_screen_get_rgba_visual(screen),
+                   static_cast<bool>(gtk_widget_get_app_paintable(GTK_WIDGET(w))),
+                   static_cast<bool>(gtk_window_get_focus_on_map(w)),
+                   static_cast<bool>(gtk_window_get_resizable(w)),
+                   static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(w)))};
+    });
+    ASSERT_TRUE(shape.ok());
+    EXPECT_EQ(shape.value().title, "Curtain Shield");
+    EXPECT_FALSE(shape.value().decorated);
+    EXPECT_TRUE(shape.value().rgba);
+    EXPECT_TRUE(shape.value().paintable);
+    EXPECT_FALSE(shape.value().focus_on_map);
+    EXPECT_FALSE(shape.value().resizable);
+    EXPECT_TRUE(shape.value().visible);
+
+    EXPECT_TRUE(eventually([&] {
+      return window.outer_position().value_or({}) == PhysicalPosition{100, 50} &&
+             window.inner_size().value_or({}) == PhysicalSize{300, 200};
+    })) << window.outer_position().value_or({}).x
+        << "," << window.inner_size().value_or({}).width;
+    EXPECT_EQ(window.scale_factor().value_or(0), 1.0);
+    EXPECT_TRUE(window.is_visible().value_or(false));
+
+    // Content protection has no X11 form: the native stand-in keeps it.
+    auto native = window.native_window();
+    ASSERT_TRUE(native.ok());
+    EXPECT_EQ(native.value()->last("sharingType"), "0");
+    ASSERT_TRUE(s.on_main([&] { return window.set_content_protected(false); }).value().ok());
+    EXPECT_EQ(native.value()->last("sharingType"), "1");
+    EXPECT_EQ(native.value()->calls_off_main_thread(), 0u);
+
+    // Ignoring the cursor is an empty input shape.
+    auto rects = [&](bool ignore) {
+      return s.on_main([&] {
+        (void)window.set_ignore_cursor_events(ignore);
+        GtkWindow* w = s.backend->shared()->peer_labelled("curtain-shield-X")->window();
+        return input_shape_rectangles(gtk_widget_get_window(GTK_WIDGET(w)));
+      });
+    };
+    EXPECT_EQ(rects(true).value_or(-1), 0);
+    EXPECT_GT(rects(false).value_or(-1), 0);
+
+    // Moving and resizing follow in logical points.
+    ASSERT_TRUE(s.on_main([&] {
+                   (void)window.set_position(logical_position(10, 20));
+                   return window.set_size(logical_size(320, 240));
+                 })
+                    .value()
+                    .ok());
+    EXPECT_TRUE(eventually([&] {
+      return window.outer_position().value_or({}) == PhysicalPosition{10, 20} &&
+             window.inner_size().value_or({}) == PhysicalSize{320, 240};
+    }));
+  });
+  ASSERT_TRUE(ran.ok()) << ran.error().message;
+}
+
+TEST(GuiWindow, MainShapedWindowsKeepTheirMinimumAndTheirTitle) {
+  GuiSession s(Builder(), fixture_context());
+  ASSERT_TRUE(s.built()) << s.build_error.message;
+  auto ran = s.run([&] {
+    auto main = s.open("main", "index.html", [](auto& b) {
+      b.title("HushCurtain Apex")
+          .inner_size(960, 700)
+          .min_inner_size(820, 560)
+          .center()
+          .title_bar_style(TitleBarStyle::kOverlay)
+          .hidden_title(true);
+    });
+    ASSERT_TRUE(main.ok()) << main.error().message;
+    WebviewWindow window = main.value();
+    auto titled = s.on_main([&] {
+      GtkWindow* w = s.backend->shared()->peer_labelled("main")->window();
+      return std::pair{std::string(gtk_window_get_title(w)), gtk_window_get_titlebar(w) != nullptr};
+    });
+    ASSERT_TRUE(titled.ok());
+    EXPECT_EQ(titled.value().first, "HushCurtain Apex") << "window lists still see the title";
+    EXPECT_TRUE(titled.value().second) << "a title bar without the title text";
+    EXPECT_TRUE(eventually([&] {
+      return window.inner_size().value_or({}) == PhysicalSize{960, 700};
+    })) << window.inner_size().value_or({}).width
+        << "x" << window.inner_size().value_or({}).height;
+
+    ASSERT_TRUE(s.on_main([&] { return window.set_size(logical_size(100, 100)); }).value().ok());
+    EXPECT_TRUE(eventually([&] {
+      return window.inner_size().value_or({}) == PhysicalSize{820, 560};
+    })) << window.inner_size().value_or({}).width
+        << "x" << window.inner_size().value_or({}).height;
+  });
+  ASSERT_TRUE(ran.ok()) << ran.error().message;
+}
+
+TEST(GuiWindow, CloseRequestsGoThroughTheHooksAndFocusIsReported) {
+  Recorder<std::string> events;
+  std::atomic<int> closes{0};
+  Builder builder;
+  builder.on_window_event([&](const WebviewWindow& window, const WindowEvent& event) {
+    switch (event.kind()) {
+      case WindowEvent::Kind::kCloseRequested:
+        events.add(window.label() + " close");
+        if (++closes == 1) event.prevent_close();
+        break;
+      case WindowEvent::Kind::kFocused:
+        events.add(window.label() + (event.is_focused() ? " focused" : " blurred"));
+        break;
+      case WindowEvent::Kind::kDestroyed:
+        events.add(window.label() + " destroyed");
+        break;
+    }
+  });
+  GuiSession s(std::move(builder), fixture_context());
+  ASSERT_TRUE(s.built()) << s.build_error.message;
+  auto ran = s.run([&] {
+    // Away from where the tests put the pointer: without a window manager
+    // X gives the focus to the window under the pointer once ours lets go.
+    auto opened = s.open("panel", "index.html", [](auto& b) { b.position(1450, 760); });
+    ASSERT_TRUE(opened.ok());
+    WebviewWindow panel = opened.value();
+    ASSERT_TRUE(s.wait_for_page("panel").ok());
+
+    ASSERT_TRUE(s.on_main([&] { return panel.set_focus(); }).value().ok());
+    EXPECT_TRUE(eventually([&] { return panel.is_focused().value_or(false); }));
+    ASSERT_TRUE(s.on_main([&] { return panel.hide(); }).value().ok());
+    EXPECT_FALSE(panel.is_visible().value_or(true));
+    EXPECT_TRUE(eventually([&] { return !panel.is_focused().value_or(true); }));
+    EXPECT_EQ(s.on_main([&] { return panel.set_focus(); }).value().error().code, ErrorCode::kFailed)
+        << "a hidden window takes no focus";
+    ASSERT_TRUE(s.on_main([&] { return panel.show(); }).value().ok());
+    EXPECT_TRUE(panel.is_visible().value_or(false));
+
+    auto close = [&] {
+      return s.on_main(
+          [&] { gtk_window_close(s.backend->shared()->peer_labelled("panel")->window()); });
+    };
+    ASSERT_TRUE(close().ok());
+    EXPECT_TRUE(eventually([&] { return events.values().size() >= 3; }));
+    EXPECT_TRUE(s.app.get_webview_window("panel").has_value()) << "the first close was prevented";
+    ASSERT_TRUE(close().ok());
+    EXPECT_TRUE(eventually([&] { return !s.app.get_webview_window("panel").has_value(); }));
+    EXPECT_EQ(panel.is_visible().error().code, ErrorCode::kNotFound);
+  });
+  ASSERT_TRUE(ran.ok()) << ran.error().message;
+  EXPECT_EQ(events.values(),
+            (std::vector<std::string>{"panel focused", "panel blurred", "panel close",
+                                      "panel close", "panel destroyed"}));
+}
+
+}  // namespace
+}  // namespace deskapp::gui_testing
