@@ -61,15 +61,31 @@ SharedCurtainEngine SharedCurtainEngine::create(EngineConfig config) {
   return engine;
 }
 
+WeakCurtainEngine SharedCurtainEngine::downgrade() const {
+  WeakCurtainEngine weak;
+  weak.inner_ = inner_;
+  weak.queue_ = queue_;
+  weak.threads_ = threads_;
+  return weak;
+}
+
+std::optional<SharedCurtainEngine> WeakCurtainEngine::upgrade() const {
+  SharedCurtainEngine engine;
+  engine.inner_ = inner_.lock();
+  engine.queue_ = queue_.lock();
+  engine.threads_ = threads_.lock();
+  if (!engine.inner_ || !engine.queue_ || !engine.threads_) return std::nullopt;
+  return engine;
+}
+
 namespace {
 
 // The limiter's wait as a wall-clock time, when one is running.
 std::optional<std::uint64_t> auth_retry_at_ms(const EngineInner& inner) {
-  if (!inner.auth_retry_at) return std::nullopt;
+  const auto retry_at = inner.limiter.retry_at();
   const auto now = util::monotonic_now();
-  if (*inner.auth_retry_at <= now) return std::nullopt;
-  const auto remaining =
-      std::chrono::duration_cast<std::chrono::milliseconds>(*inner.auth_retry_at - now);
+  if (!retry_at || *retry_at <= now) return std::nullopt;
+  const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(*retry_at - now);
   return models::now_ms() + static_cast<std::uint64_t>(remaining.count());
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/engine/attempt_limiter.h"
 #include "core/engine/traits.h"
 #include "core/models/disk.h"
 #include "core/models/history.h"
@@ -40,13 +41,15 @@ struct EngineInner {
   // are retried until they are gone.
   bool cleanup_pending = false;
   bool cleanup_retry_running = false;  // a retrier thread is on it
+  bool watcher_started = false;        // the background watcher runs
   double cursor_x = 0;
   double cursor_y = 0;
 
   // ---- unlock and input state ----
   std::optional<Text> last_auth_error;
-  std::optional<util::MonotonicTime> auth_retry_at;  // no attempt is accepted before it
-  std::uint32_t failed_attempts = 0;
+  // Failed attempts and the wait they impose (the snapshot's authRetryAtMs);
+  // shared by every password check, reset only by a success.
+  attempts::AttemptLimiter limiter;
   std::uint64_t last_mouse_burst_ms = 0;
   bool biometric_pending = false;
 

@@ -119,4 +119,20 @@ void deactivate_all(traits::GuardList& guards) {
   for (auto& guard : guards) guard->deactivate();
 }
 
+std::vector<traits::SleepGuard*> guards_to_activate(traits::GuardList& guards,
+                                                    const models::CurtainSettings& settings) {
+  std::vector<traits::SleepGuard*> out;
+  for (auto& guard : guards) {
+    if (guard->should_activate(settings)) out.push_back(guard.get());
+  }
+  return out;
+}
+
+std::vector<traits::SleepGuard*> all_guards(traits::GuardList& guards) {
+  std::vector<traits::SleepGuard*> out;
+  out.reserve(guards.size());
+  for (auto& guard : guards) out.push_back(guard.get());
+  return out;
+}
+
 }  // namespace curtain_core::engine::walk

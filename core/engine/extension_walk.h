@@ -68,6 +68,15 @@ GuardActivationReport activate_guards(traits::GuardList& guards,
 // Deactivates every guard, active or not.
 void deactivate_all(traits::GuardList& guards);
 
+// The guards whose should_activate says yes, for their prepare() before a
+// lock starts. Read under the mutex; the objects live as long as the engine
+// and their list never changes, so the pointers may be used without it.
+std::vector<traits::SleepGuard*> guards_to_activate(traits::GuardList& guards,
+                                                    const models::CurtainSettings& settings);
+
+// Every guard, for calls made without the mutex (see above).
+std::vector<traits::SleepGuard*> all_guards(traits::GuardList& guards);
+
 // Feeds one input to the enabled strategies in list order: `ask` gets each
 // strategy and answers its outcome, `handle` sees every outcome. The walk
 // stops after the first Unlocked, whose method is returned.

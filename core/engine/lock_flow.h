@@ -13,6 +13,7 @@
 
 #include "core/engine/display_changes.h"
 #include "core/engine/engine_inner.h"
+#include "core/engine/extension_walk.h"
 #include "core/engine/lock_requests.h"
 #include "core/engine/lock_state.h"
 #include "core/platform/input_bridge.h"
@@ -44,7 +45,8 @@ Result<LockStart> lock(engine::EngineMutex& mutex, const deskapp::App& app, P& p
   }
 
   const bool cleared = clear_leftovers(app, parts);
-  LockStart start;
+  std::vector<traits::SleepGuard*> to_prepare;
+  models::CurtainSettings settings;
   {
     auto inner = mutex.lock();
     if (!cleared) {
@@ -52,8 +54,22 @@ Result<LockStart> lock(engine::EngineMutex& mutex, const deskapp::App& app, P& p
       return util::Err{Text("backend:lock.notFinished")};
     }
     inner->cleanup_pending = false;
+    settings = inner->settings();
+    to_prepare = engine::walk::guards_to_activate(inner->sleep_guards, settings);
+  }
+  // What may wait long (an administrator prompt) happens here: without the
+  // mutex, and before the tap starts swallowing the input the prompt needs.
+  for (auto* guard : to_prepare) guard->prepare(settings);
+
+  LockStart start;
+  {
+    auto inner = mutex.lock();
     auto begun = lock_state::begin(*inner, parts, request, std::move(sender));
-    if (!begun.ok()) return util::Err{std::move(begun).error()};
+    if (!begun.ok()) {
+      // Nothing is locked (only this worker locks): undo what was prepared.
+      engine::walk::deactivate_all(inner->sleep_guards);
+      return util::Err{std::move(begun).error()};
+    }
     start = begun.value();
   }
   if (start == LockStart::kSkipped) return start;

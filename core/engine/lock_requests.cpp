@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/native/accessibility_guide.h"
 #include "core/platform/displays.h"
 #include "core/platform/shield_windows.h"
 
@@ -59,6 +60,18 @@ bool SystemParts::show_shields(const deskapp::App& app,
 
 bool SystemParts::close_all_shields(const deskapp::App& app) {
   return shield_windows::close_except(app, {});
+}
+
+bool SystemParts::accessibility_trusted() {
+  return platform::check_accessibility(false);
+}
+
+std::optional<idle_time::IdleDuration> SystemParts::time_since_last_input() {
+  return idle_time::host::current();
+}
+
+void SystemParts::close_accessibility_guide() {
+  hush_macos_close_accessibility_guide();
 }
 
 Text interrupted() {

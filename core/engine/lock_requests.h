@@ -12,6 +12,7 @@
 #include "core/engine/transition_queue.h"
 #include "core/models/snapshot.h"
 #include "core/models/text.h"
+#include "core/platform/idle_time.h"
 #include "core/platform/input_bridge.h"
 #include "core/platform/services.h"
 #include "deskapp/app.h"
@@ -41,6 +42,14 @@ concept LockParts = requires(P& p, const deskapp::App& app,
   { p.close_all_shields(app) } -> std::same_as<bool>;
 };
 
+// What the background watcher needs beyond the lock flow's parts.
+template <class P>
+concept WatcherParts = LockParts<P> && requires(P& p) {
+  { p.accessibility_trusted() } -> std::same_as<bool>;  // without a prompt
+  { p.time_since_last_input() } -> std::same_as<std::optional<idle_time::IdleDuration>>;
+  p.close_accessibility_guide();
+};
+
 // The platform layer itself (macsim and deskapp in tests, macOS in the app).
 struct SystemParts {
   std::vector<models::PhysicalDisplay> connected_displays(const deskapp::App& app);
@@ -58,8 +67,11 @@ struct SystemParts {
   bool show_shields(const deskapp::App& app, const std::vector<models::PhysicalDisplay>& displays,
                     bool passive);
   bool close_all_shields(const deskapp::App& app);
+  bool accessibility_trusted();
+  std::optional<idle_time::IdleDuration> time_since_last_input();
+  void close_accessibility_guide();  // queued to the main thread; returns at once
 };
-static_assert(LockParts<SystemParts>);
+static_assert(WatcherParts<SystemParts>);
 
 // The error a waiting caller sees when a job ended without answering.
 Text interrupted();

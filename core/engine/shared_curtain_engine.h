@@ -47,6 +47,8 @@ struct EngineConfig {
 using LockReply = transition::ReplyReceiver<Result<void>>;
 using ShieldUpdateReply = transition::ReplyReceiver<std::monostate>;
 
+class WeakCurtainEngine;
+
 class SharedCurtainEngine {
  public:
   // Loads the config file and the away history, pushes the agent whitelist,
@@ -103,6 +105,46 @@ class SharedCurtainEngine {
   // virtual pointer moved.
   bool handle_raw_physical_hid(const deskapp::App& app,
                                const platform::RawPhysicalHidEvent& event) const;
+  // A press of `button` (0 left) at global (x, y) points: other buttons are
+  // only counted; a left click goes to the strategies on its display.
+  void handle_click(const deskapp::App& app, std::int32_t button, double x, double y) const;
+  // A key typed on the locked screens (DOM code name, typed text). Also the
+  // body of "frontend_shield_key_input" while no input tap runs.
+  void process_key_attempt(const deskapp::App& app, const std::string& code,
+                           const std::string& text) const;
+  // A left click at (x, y) fractions of display `hardware_id`, which is
+  // `width` x `height` points. Also "frontend_shield_click_input".
+  void process_pointer_click_attempt(const deskapp::App& app, const std::string& hardware_id,
+                                     double x, double y, double width, double height) const;
+  // With no password stored any key or click unlocks, from 800 ms after the
+  // lock start on; true when the input was consumed by that rule.
+  bool unlock_without_password(const deskapp::App& app) const;
+
+  // ---- unlock paths (wait for the unlock job: not on the main thread) ----
+  // The password from the lock screen or an agent, trimmed, through the
+  // attempt limiter. Succeeds at once while unlocked.
+  Result<void> verify_password_unlock(const deskapp::App& app, const std::string& password) const;
+  // Proves a secret (trimmed) against `expected_hash`, else the stored
+  // password hash, through the attempt limiter. With neither: success.
+  Result<void> verify_secret(const std::string& secret,
+                             const std::optional<std::string>& expected_hash = std::nullopt) const;
+  // Sets or changes the password and saves the config file
+  // ("backend:settings.saveFailed" when it cannot be written, and then
+  // nothing changes). The first password is set only from the app
+  // (`from_app`) and not while locked.
+  Result<void> change_password(const std::optional<std::string>& current_password,
+                               const std::string& new_password, bool from_app) const;
+  // The recovery code (trimmed, letter case ignored) unlocks and resets the
+  // attempt limiter.
+  Result<void> emergency_unlock(const deskapp::App& app, const std::string& recovery_code) const;
+  // Opens the Touch ID prompt; the result arrives later (as an unlock job or
+  // a message on the lock screen). Never call it holding the engine mutex.
+  void trigger_biometric_unlock(const deskapp::App& app) const;
+
+  // ---- background watcher ----
+  // Starts the thread that every 750 ms follows displays, the idle lock,
+  // preview ends, the system lock screen and the Accessibility trust.
+  void start_background_watcher(const deskapp::App& app) const;
 
   // ---- agent telemetry ----
   // Merges an agent's report into the status card and broadcasts it.
@@ -112,12 +154,31 @@ class SharedCurtainEngine {
                               std::optional<std::string> status,
                               std::optional<std::string> log_line) const;
 
+  // A handle that does not keep the engine alive (for callbacks that may
+  // outlive every user of the engine, such as a Touch ID completion).
+  WeakCurtainEngine downgrade() const;
+
  private:
+  friend class WeakCurtainEngine;
   SharedCurtainEngine() = default;
 
   std::shared_ptr<EngineMutex> inner_;
   std::shared_ptr<transition::TransitionQueue> queue_;
   std::shared_ptr<EngineThreads> threads_;
+};
+
+class WeakCurtainEngine {
+ public:
+  WeakCurtainEngine() = default;
+  // The engine, when some handle still holds it.
+  std::optional<SharedCurtainEngine> upgrade() const;
+  bool expired() const { return inner_.expired() || queue_.expired() || threads_.expired(); }
+
+ private:
+  friend class SharedCurtainEngine;
+  std::weak_ptr<EngineMutex> inner_;
+  std::weak_ptr<transition::TransitionQueue> queue_;
+  std::weak_ptr<EngineThreads> threads_;
 };
 
 // The per-run bridge token: 32 characters from A-Z, a-z and 0-9, drawn from

@@ -17,6 +17,7 @@
 #include "core/models/settings.h"
 #include "core/models/snapshot.h"
 #include "core/models/text.h"
+#include "core/util/clock.h"
 
 namespace deskapp {
 class App;
@@ -145,6 +146,21 @@ class SleepGuard {
   // Must be safe to call when not active.
   virtual void deactivate() = 0;
   virtual std::optional<nlohmann::json> capability_snapshot() const { return std::nullopt; }
+
+  // The two hooks below run WITHOUT the engine mutex, beside the other
+  // operations on other threads; a guard that overrides them guards its own
+  // state.
+  //
+  // Work that may wait long (an administrator prompt): called on the
+  // transition worker before a lock starts, before the input tap swallows
+  // input, when should_activate says yes. activate() then hands back what it
+  // found. A lock that does not start after all deactivates the guard.
+  virtual void prepare(const models::CurtainSettings& /*settings*/) {}
+  // Refreshes what capability_snapshot() reports, for a probe too slow for
+  // the snapshot (which runs under the mutex). Called by the background
+  // watcher every cycle; the guard decides how often it really probes.
+  // True when the reported value changed.
+  virtual bool refresh_capability(util::MonotonicTime /*now*/) { return false; }
 };
 
 // Serves the edition's RPC methods ("invoke_extension"). Shared between the

@@ -19,6 +19,8 @@
 
 #include "core/engine/lock_flow.h"
 #include "core/engine/lock_requests.h"
+#include "core/engine/methods.h"
+#include "core/engine/pointer_feed.h"
 #include "core/engine/shared_curtain_engine.h"
 #include "core/models/history.h"
 #include "core/util/clock.h"
@@ -27,15 +29,6 @@ namespace curtain_core::engine {
 
 inline constexpr std::chrono::milliseconds kQuitWait{10'000};
 inline constexpr std::chrono::milliseconds kCleanupRetryInterval{750};
-
-namespace methods {
-inline Text preview_ended() {
-  return Text("backend:method.previewEnded");
-}
-inline Text app_quit() {
-  return Text("backend:method.appQuit");
-}
-}  // namespace methods
 
 template <lock_requests::LockParts P>
 class Transitions {
@@ -249,11 +242,11 @@ class Transitions {
     if (broadcast) engine_.broadcast_snapshot(app);
   }
 
-  // Drains the lock's input channel into the engine until it closes, which
+  // Feeds the lock's input channel into the engine until it closes, which
   // happens once the lock end removed the sender from the platform.
   void start_input_thread(const deskapp::App& app, platform::HidReceiver receiver) const {
     engine_.threads()->spawn([engine = engine_, app, receiver = std::move(receiver)]() mutable {
-      while (auto event = receiver.recv()) (void)engine.handle_raw_physical_hid(app, *event);
+      pointer::feed(std::move(receiver), engine, app);
     });
   }
 

@@ -154,7 +154,11 @@ TEST_F(SnapshotTest, KnownDisplaysFollowTheSystemOnlyWhileUnlocked) {
 TEST_F(SnapshotTest, AuthRetryAtMsOnlyWhileTheWaitRuns) {
   curtain_core::util::FakeClock clock;
   curtain_core::util::ScopedClockSource scoped(clock);
-  engine_->inner()->lock()->auth_retry_at = curtain_core::util::monotonic_now() + 10s;
+  {
+    // The third failure imposes a wait of 10 s.
+    auto inner = engine_->inner()->lock();
+    for (int i = 0; i < 3; ++i) inner->limiter.record_failure(curtain_core::util::monotonic_now());
+  }
   EXPECT_EQ(engine_->snapshot(app_).lock_state.auth_retry_at_ms,
             std::optional<std::uint64_t>(curtain_core::util::now_ms() + 10000));
   clock.advance(10s);

@@ -3,8 +3,12 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
+#include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,6 +89,86 @@ class TestStrategy final : public traits::UnlockStrategy {
  private:
   StrategyShape shape_;
   std::shared_ptr<Probe> probe_;
+};
+
+// A strategy that answers keys and clicks from a script (Ignored once the
+// script runs out) and logs what it was fed. The engine calls it under its
+// mutex; the log has its own.
+struct Script {
+  std::mutex mutex;
+  std::deque<traits::UnlockOutcome> key_answers;
+  std::deque<traits::UnlockOutcome> click_answers;
+  std::vector<std::string> keys;    // "code|text"
+  std::vector<std::string> clicks;  // "id|x|y|w|h"
+  int resets = 0;
+
+  void answer_keys(std::initializer_list<traits::UnlockOutcome> answers) {
+    std::lock_guard<std::mutex> lock(mutex);
+    key_answers.insert(key_answers.end(), answers);
+  }
+  void answer_clicks(std::initializer_list<traits::UnlockOutcome> answers) {
+    std::lock_guard<std::mutex> lock(mutex);
+    click_answers.insert(click_answers.end(), answers);
+  }
+  std::vector<std::string> fed_keys() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return keys;
+  }
+  std::vector<std::string> fed_clicks() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return clicks;
+  }
+  int reset_count() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return resets;
+  }
+};
+
+class ScriptedStrategy final : public traits::UnlockStrategy {
+ public:
+  ScriptedStrategy(StrategyShape shape, std::shared_ptr<Script> script)
+      : shape_(std::move(shape)), script_(std::move(script)) {}
+  std::string id() const override { return shape_.id; }
+  Text display_name() const override { return Text("backend:plugin.test"); }
+  std::string source() const override { return "core"; }
+  bool is_enabled(const models::CurtainSettings&) const override { return shape_.enabled; }
+  std::vector<traits::RequiredScreen> required_screens(
+      const models::CurtainSettings&) const override {
+    return shape_.required;
+  }
+  void reset() override {
+    std::lock_guard<std::mutex> lock(script_->mutex);
+    script_->resets++;
+  }
+  traits::UnlockOutcome on_key_input(const std::string& code, const std::string& text,
+                                     const traits::UnlockContext&) override {
+    std::lock_guard<std::mutex> lock(script_->mutex);
+    script_->keys.push_back(code + "|" + text);
+    return next(script_->key_answers);
+  }
+  bool needs_pointer() const override { return shape_.needs_pointer; }
+  traits::UnlockOutcome on_pointer_click(const std::string& id, const traits::UnlockContext&,
+                                         double x, double y, double w, double h) override {
+    std::lock_guard<std::mutex> lock(script_->mutex);
+    script_->clicks.push_back(id + "|" + fmt(x) + "|" + fmt(y) + "|" + fmt(w) + "|" + fmt(h));
+    return next(script_->click_answers);
+  }
+
+ private:
+  static traits::UnlockOutcome next(std::deque<traits::UnlockOutcome>& answers) {
+    if (answers.empty()) return traits::UnlockOutcome::ignored();
+    auto out = answers.front();
+    answers.pop_front();
+    return out;
+  }
+  static std::string fmt(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+  }
+
+  StrategyShape shape_;
+  std::shared_ptr<Script> script_;
 };
 
 struct GuardShape {

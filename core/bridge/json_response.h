@@ -1,0 +1,29 @@
+// The bridge's replies: compact JSON with one header of its own
+// ("Content-Type: application/json"); the server adds length and date.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "core/bridge/bridge_status.h"
+#include "core/bridge/http_exchange.h"
+#include "core/models/text.h"
+#include "core/util/json.h"
+
+namespace curtain_core::bridge {
+
+// Writes `value` compactly; a value that cannot be written gives the body
+// "{}" with the same status.
+HttpReply json_response(unsigned status, const util::json::Out& value);
+HttpReply json_response(unsigned status, const bridge_status::BridgeStatus& value);
+
+// The small reply objects: members in ascending byte order of their keys
+// ("error" before "ok", "locked" before "ok", "ok" before "unlocked").
+util::json::Out reply_object(const std::map<std::string, util::json::Out>& members);
+
+// {"error":T,"ok":false} with the Text as its JSON object.
+util::json::Out error_reply(const Text& error);
+// {"error":"words","ok":false}.
+util::json::Out error_reply(const std::string& words);
+
+}  // namespace curtain_core::bridge
