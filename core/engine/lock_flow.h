@@ -98,7 +98,9 @@ Result<bool> extend(engine::EngineMutex& mutex, const deskapp::App& app, P& part
                     const LockRequest& request) {
   auto inner = mutex.lock();
   if (!inner->locked) return false;
-  if (!inner->tap_running) return util::Err{Text("backend:lock.inputUnavailable")};
+  if (!inner->tap_running && !lock_requests::locks_without_tap(parts)) {
+    return util::Err{Text("backend:lock.inputUnavailable")};
+  }
 
   const bool was_preview = inner->preview_auto_unlock_at_ms.has_value();
   inner->preview_auto_unlock_at_ms.reset();

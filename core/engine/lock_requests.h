@@ -42,6 +42,20 @@ concept LockParts = requires(P& p, const deskapp::App& app,
   { p.close_all_shields(app) } -> std::same_as<bool>;
 };
 
+// Whether an ordinary lock may run without the input tap: only on a system
+// that cannot run a tap at all, where focused shields forward keys and
+// clicks instead. Parts that do not say are systems with a tap.
+template <class P>
+bool locks_without_tap(P& parts) {
+  if constexpr (requires {
+                  { parts.input_tap_supported() } -> std::same_as<bool>;
+                }) {
+    return !parts.input_tap_supported();
+  } else {
+    return false;
+  }
+}
+
 // What the background watcher needs beyond the lock flow's parts.
 template <class P>
 concept WatcherParts = LockParts<P> && requires(P& p) {
@@ -63,6 +77,7 @@ struct SystemParts {
   std::uint64_t agent_passthrough_count();
   bool start_input_tap();
   bool stop_input_tap();
+  bool input_tap_supported();
   void set_kiosk_mode(bool on);
   bool show_shields(const deskapp::App& app, const std::vector<models::PhysicalDisplay>& displays,
                     bool passive);

@@ -69,7 +69,9 @@ Result<LockStart> begin(engine::EngineInner& inner, P& parts, const LockRequest&
     parts.set_hid_channel(std::nullopt);
     // No tap reads the rectangles now; leave none behind for a later one.
     parts.sync_locked_display_rects(false, {});
-    if (!request.preview_seconds) return util::Err{Text("backend:lock.inputUnavailable")};
+    if (!request.preview_seconds && !lock_requests::locks_without_tap(parts)) {
+      return util::Err{Text("backend:lock.inputUnavailable")};
+    }
   }
 
   inner.known_displays = request.displays;

@@ -19,6 +19,11 @@ void hush_macos_get_cursor_pos(double* x, double* y);
  * (the caller decides what negative, not-a-number or huge values mean). */
 double hush_macos_seconds_since_last_input(void);
 
+/* Whether this system can run a HID-level input tap at all (given the
+ * Accessibility trust). False on a desktop that hands input straight to the
+ * focused window: locks there rely on focused shields instead. */
+bool hush_macos_input_tap_supported(void);
+
 /* The settings link that opens the Accessibility list. */
 #define HUSH_ACCESSIBILITY_SETTINGS_URL \
   "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"

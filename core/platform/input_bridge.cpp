@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/native/input_tap.h"
+#include "core/native/services.h"
 #include "core/native/tap_bridge.h"
 #include "core/native/utf8.h"
 #include "core/util/unicode.h"
@@ -61,6 +62,10 @@ void sync_locked_display_rects(bool partial, const std::vector<models::PhysicalD
 bool start_input_tap() {
   return hush_macos_start_hid_tap(&macos::on_macos_physical_hid,
                                   &macos::on_macos_agent_passthrough);
+}
+
+bool input_tap_supported() {
+  return hush_macos_input_tap_supported();
 }
 
 bool stop_input_tap(std::chrono::milliseconds timeout) {

@@ -131,6 +131,11 @@ void sync_locked_display_rects(bool partial, const std::vector<models::PhysicalD
 // already starts or runs (that tap keeps its callbacks).
 bool start_input_tap();
 
+// Whether this system can run the input tap at all. Where it cannot (a
+// desktop that hands input straight to the focused window), a lock goes on
+// without it: the shields take the focus and forward keys and clicks.
+bool input_tap_supported();
+
 inline constexpr std::chrono::milliseconds kInputTapStopTimeout{2000};
 
 // Stops the input tap; true when no tap runs afterwards (at once, or within

@@ -90,6 +90,7 @@ struct World {
   std::uint64_t created = 0;
   std::vector<Event> desktop;
   std::uint64_t timeout_ms = 1000;
+  bool hid_stream = true;
 };
 
 World& world() {
@@ -317,7 +318,17 @@ void stop(const RunLoopRef& run_loop) {
   run_loop->changed.notify_all();
 }
 
+bool hid_stream_available() {
+  std::lock_guard<std::mutex> lock(world().mutex);
+  return world().hid_stream;
+}
+
 namespace control {
+
+void set_hid_stream_available(bool available) {
+  std::lock_guard<std::mutex> lock(world().mutex);
+  world().hid_stream = available;
+}
 
 void set_creation_fails(bool fails) {
   std::lock_guard<std::mutex> lock(world().mutex);
@@ -447,6 +458,7 @@ void reset_event_taps() {
     w.created = 0;
     w.desktop.clear();
     w.timeout_ms = 1000;
+    w.hid_stream = true;
     w.taps.erase(std::remove_if(w.taps.begin(), w.taps.end(),
                                 [](const auto& weak) { return weak.expired(); }),
                  w.taps.end());

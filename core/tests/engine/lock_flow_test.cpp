@@ -11,6 +11,7 @@
 #include "core/native/shield_window.h"
 #include "core/util/file_io.h"
 #include "engine_fixture.h"
+#include "macsim/event_tap.h"
 #include "macsim/session.h"
 
 namespace engine_test {
@@ -141,6 +142,29 @@ TEST_F(LockFlowTest, OrdinaryLockWithoutTapFails) {
   EXPECT_TRUE(shields().empty());
   EXPECT_EQ(presentation_options(), 0u);
   EXPECT_EQ(engine_->threads()->running(), 0u);
+}
+
+TEST_F(LockFlowTest, WhereNoTapCanRunAnOrdinaryLockRunsOnFocusedShields) {
+  // A desktop that hands input straight to the focused window (the live X11
+  // desktop) never has a tap: the shields take the focus instead.
+  macsim::event_tap::control::set_hid_stream_available(false);
+  macsim::accessibility::control::set_trusted(false);
+  ASSERT_TRUE(lock().ok());
+  EXPECT_TRUE(state()->locked);
+  EXPECT_FALSE(state()->tap_running);
+  EXPECT_FALSE(state()->preview_auto_unlock_at_ms.has_value());
+  ASSERT_EQ(shields().size(), 2u);
+  for (const auto& label : shields()) {
+    auto model = sim_->window(label);
+    ASSERT_TRUE(model.has_value());
+    EXPECT_TRUE(model->config.focused) << label;
+    EXPECT_FALSE(model->ignore_cursor_events) << label;
+  }
+  EXPECT_EQ(presentation_options(), static_cast<std::uint64_t>(HUSH_KIOSK_PRESENTATION_OPTIONS));
+  ASSERT_TRUE(unlock().ok());
+  EXPECT_FALSE(state()->locked);
+  EXPECT_TRUE(shields().empty());
+  EXPECT_EQ(presentation_options(), 0u);
 }
 
 TEST_F(LockFlowTest, PreviewWithoutTapUsesKioskModeOnlyWhenEverythingIsCovered) {

@@ -111,6 +111,11 @@ using RunLoopRef = std::shared_ptr<RunLoop>;
 
 // System face.
 
+// Whether input passes through a HID event stream that taps can see. A
+// desktop without one (the live X11 desktop) delivers input straight to the
+// focused window, so no tap can ever run there.
+bool hid_stream_available();
+
 // Creates a tap, still disabled until enable(); null when creation is
 // scripted to fail, or for an active tap while the process lacks the
 // Accessibility trust. The tap exists until its last reference goes.
@@ -136,6 +141,7 @@ void stop(const RunLoopRef& run_loop);
 
 namespace control {
 
+void set_hid_stream_available(bool available);
 void set_creation_fails(bool fails);
 
 enum class EnableBehavior {
