@@ -13,10 +13,10 @@
 #include "core/engine/shared_curtain_engine.h"
 #include "core/models/snapshot.h"
 #include "core/native/native_testing.h"
+#include "core/tests/support/sim_displays.h"
 #include "core/util/env.h"
 #include "core/util/temp_dir.h"
 #include "deskapp/app.h"
-#include "macsim/displays.h"
 #include "macsim/world.h"
 
 namespace {
@@ -25,27 +25,13 @@ namespace engine = curtain_core::engine;
 
 // Six displays in a row, each with its screen name.
 void six_displays() {
-  std::vector<macsim::displays::control::Display> displays;
-  std::vector<macsim::displays::Screen> screens;
+  std::vector<sim_world::SimDisplay> displays;
   for (std::uint32_t id = 1; id <= 6; ++id) {
-    macsim::displays::control::Display d;
-    d.id = id;
-    d.bounds = {(id - 1) * 2560.0, 0, 2560, 1440};
-    d.pixels_wide = 5120;
-    d.uuid = "00000000-0000-0000-0000-00000000000" + std::to_string(id);
-    d.vendor = 0x610;
-    d.model = 0xA000 + id;
-    d.builtin = id == 1;
-    d.main = id == 1;
-    displays.push_back(d);
-    macsim::displays::Screen s;
-    s.screen_number = id;
-    s.localized_name = "Studio Display " + std::to_string(id);
-    s.frame = d.bounds;
-    screens.push_back(s);
+    displays.push_back(
+        sim_world::sim_display(id, "00000000-0000-0000-0000-00000000000" + std::to_string(id),
+                               (id - 1) * 2560.0, 2560, 1440));
   }
-  macsim::displays::control::set_displays(std::move(displays));
-  macsim::displays::control::set_screens(std::move(screens));
+  sim_world::set_sim_displays(std::move(displays), "Studio Display");
 }
 
 // An engine in a private HOME, like the one the application builds.

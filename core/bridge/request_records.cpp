@@ -4,6 +4,14 @@ namespace curtain_core::bridge {
 
 namespace json = util::json;
 
+bool free_of_stray_bytes(std::string_view body) {
+  // A raw NUL is invalid anywhere in JSON (inside strings it must be
+  // escaped), and a byte-order mark is not one of the blanks allowed
+  // around the value.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  return body.find('\0') == std::string_view::npos && !body.starts_with(kByteOrderMark);
+}
+
 json::ReadResult read_json(const json::Value& v, LockReq& out) {
   return json::RecordReader("LockReq")
       .field("previewSeconds", out.preview_seconds, json::kOptional)

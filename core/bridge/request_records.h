@@ -53,9 +53,15 @@ util::json::ReadResult read_json(const util::json::Value& v, PasswordUnlockReq& 
 util::json::ReadResult read_json(const util::json::Value& v, SetPasswordReq& out);
 util::json::ReadResult read_json(const util::json::Value& v, RecoveryReq& out);
 
+// False when the body holds bytes that no JSON text may hold but that the
+// parser lets through: it skips a leading byte-order mark and takes a NUL
+// byte for the end of the input, so whatever follows one would be ignored.
+bool free_of_stray_bytes(std::string_view body);
+
 // The record in `body`, or nothing when the body is unreadable as it.
 template <class Record>
 std::optional<Record> read_request(std::string_view body) {
+  if (!free_of_stray_bytes(body)) return std::nullopt;
   auto record = util::json::read_text<Record>(body);
   if (!record) return std::nullopt;
   return std::move(record).value();

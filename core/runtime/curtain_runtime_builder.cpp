@@ -11,6 +11,7 @@
 #include "core/core_impl/sleep_guard.h"
 #include "core/models/disk.h"
 #include "core/runtime/startup.h"
+#include "core/runtime/termination_signals.h"
 #include "core/tray/app_hooks.h"
 
 namespace curtain_core::runtime {
@@ -96,11 +97,19 @@ deskapp::Result<BuiltRuntime> CurtainRuntimeBuilder::build(
 int CurtainRuntimeBuilder::run(deskapp::Context context) && {
   auto built = std::move(*this).build(std::move(context));
   if (!built.ok()) {
+    // Another instance runs and was asked to show itself: this launch has
+    // done its work.
+    if (built.error().code == deskapp::ErrorCode::kAlreadyRunning) return 0;
     std::fprintf(stderr, "fatal: the application could not be built: %s\n",
                  built.error().message.c_str());
     std::exit(101);
   }
   BuiltRuntime runtime = std::move(built).value();
+  // A termination signal quits the way the tray's Quit does: the lock ends
+  // and the shields close before the loop does.
+  auto watch = TerminationSignalWatch::install(
+      [app = runtime.app, engine = runtime.engine](int) { engine.request_quit(app); });
+  if (!watch.ok()) std::fprintf(stderr, "warning: %s\n", watch.error().c_str());
   auto code = runtime.app.run(runtime.on_run_event);
   if (!code.ok()) {
     std::fprintf(stderr, "fatal: the application could not run: %s\n",

@@ -87,8 +87,10 @@ class CurtainRuntimeBuilder {
                                       std::shared_ptr<deskapp::Backend> backend = nullptr) &&;
 
   // build, then the event loop until the application exits; answers the
-  // exit code. An application that cannot be built ends the process with a
-  // fatal error.
+  // exit code. SIGTERM, SIGINT and SIGHUP quit like the tray's Quit while
+  // the loop runs. When another instance already runs (it was asked to show
+  // itself) this answers 0 at once; an application that cannot be built
+  // otherwise ends the process with a fatal error.
   int run(deskapp::Context context) &&;
 
  private:

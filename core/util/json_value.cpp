@@ -200,6 +200,12 @@ Value Value::from_nlohmann(const nlohmann::ordered_json& j) {
 }
 
 Result<Value, std::string> parse(std::string_view text) {
+  // nlohmann's lexer takes a raw NUL as the end of the input, so "{}\0junk"
+  // would read as "{}". A raw NUL is never valid JSON text (inside strings it
+  // must be escaped), so refuse it outright.
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+    return Err{"invalid character NUL at byte " + std::to_string(nul)};
+  }
   TreeBuilder builder;
   nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
                             nlohmann::json::input_format_t::json,

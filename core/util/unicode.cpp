@@ -4,18 +4,11 @@
 #include <optional>
 
 namespace curtain_core::util {
-namespace {
 
-struct Decoded {
-  char32_t cp;
-  std::size_t length;
-};
-
-// Decodes one well-formed UTF-8 sequence at the start of `s`.
-std::optional<Decoded> decode_front(std::string_view s) {
+std::optional<Utf8Sequence> decode_utf8_front(std::string_view s) {
   if (s.empty()) return std::nullopt;
   auto b0 = static_cast<unsigned char>(s[0]);
-  if (b0 < 0x80) return Decoded{b0, 1};
+  if (b0 < 0x80) return Utf8Sequence{b0, 1};
   std::size_t len;
   char32_t cp;
   char32_t min;
@@ -35,13 +28,15 @@ std::optional<Decoded> decode_front(std::string_view s) {
     cp = (cp << 6) | (b & 0x3F);
   }
   if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  return Decoded{cp, len};
+  return Utf8Sequence{cp, len};
 }
 
+namespace {
+
 // Decodes the sequence that ends `s`, if the last bytes form one.
-std::optional<Decoded> decode_back(std::string_view s) {
+std::optional<Utf8Sequence> decode_back(std::string_view s) {
   for (std::size_t len = 1; len <= 4 && len <= s.size(); ++len) {
-    auto d = decode_front(s.substr(s.size() - len));
+    auto d = decode_utf8_front(s.substr(s.size() - len));
     if (d && d->length == len) return d;
     auto b = static_cast<unsigned char>(s[s.size() - len]);
     if ((b & 0xC0) != 0x80) break;  // a lead byte that did not decode
@@ -74,12 +69,12 @@ bool is_white_space(char32_t c) {
 }
 
 std::string_view trim_white_space(std::string_view text) {
-  while (auto d = decode_front(text)) {
-    if (!is_white_space(d->cp)) break;
+  while (auto d = decode_utf8_front(text)) {
+    if (!is_white_space(d->code_point)) break;
     text.remove_prefix(d->length);
   }
   while (auto d = decode_back(text)) {
-    if (!is_white_space(d->cp)) break;
+    if (!is_white_space(d->code_point)) break;
     text.remove_suffix(d->length);
   }
   return text;
@@ -91,7 +86,7 @@ bool is_blank(std::string_view text) {
 
 bool is_valid_utf8(std::string_view text) {
   while (!text.empty()) {
-    auto d = decode_front(text);
+    auto d = decode_utf8_front(text);
     if (!d) return false;
     text.remove_prefix(d->length);
   }

@@ -98,6 +98,16 @@ bool is_supported_key(std::string_view code) {
   return std::find(std::begin(kNamedKeys), std::end(kNamedKeys), code) != std::end(kNamedKeys);
 }
 
+std::vector<std::string> supported_key_codes() {
+  std::vector<std::string> codes;
+  for (char c = 'A'; c <= 'Z'; ++c) codes.push_back(std::string("Key") + c);
+  for (char c = '0'; c <= '9'; ++c) codes.push_back(std::string("Digit") + c);
+  for (char c = '0'; c <= '9'; ++c) codes.push_back(std::string("Numpad") + c);
+  for (int f = 1; f <= 24; ++f) codes.push_back("F" + std::to_string(f));
+  codes.insert(codes.end(), std::begin(kNamedKeys), std::end(kNamedKeys));
+  return codes;
+}
+
 Status GlobalShortcuts::register_shortcut(const Shortcut& shortcut, ShortcutHandler handler) const {
   auto core = core_.lock();
   if (!core) return make_error(ErrorCode::kNotRunning, "the app has ended");

@@ -1,5 +1,7 @@
 #include "deskapp/window.h"
 
+#include <algorithm>
+
 #include "app_core.h"
 #include "deskapp/app.h"
 
@@ -31,6 +33,21 @@ bool is_valid_label(std::string_view label) {
     if (!ok) return false;
   }
   return true;
+}
+
+Size clamp_inner_size(const WindowConfig& config, Size size, double scale) {
+  Size out = size.to_logical(scale);
+  if (config.min_inner_size) {
+    Size min = config.min_inner_size->to_logical(scale);
+    out.width = std::max(out.width, min.width);
+    out.height = std::max(out.height, min.height);
+  }
+  if (config.max_inner_size) {
+    Size max = config.max_inner_size->to_logical(scale);
+    out.width = std::min(out.width, max.width);
+    out.height = std::min(out.height, max.height);
+  }
+  return out;
 }
 
 // ---- WindowEvent -----------------------------------------------------------

@@ -5,11 +5,10 @@
 
 #include <chrono>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 #include "deskapp/app.h"
 #include "deskapp/headless.h"
+#include "recorder.h"
 
 namespace deskapp::testing {
 
@@ -28,24 +27,6 @@ inline WindowConfig main_window_config() {
   config.traffic_light_position = logical_position(18, 26);
   return config;
 }
-
-// Records values from any thread.
-template <typename T>
-class Recorder {
- public:
-  void add(T value) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    values_.push_back(std::move(value));
-  }
-  std::vector<T> values() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return values_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<T> values_;
-};
 
 class Harness {
  public:

@@ -1,6 +1,10 @@
 // The global-shortcut service.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "harness.h"
 
 namespace deskapp::testing {
@@ -67,6 +71,17 @@ TEST(Shortcuts, SupportedKeys) {
   for (const char* key :
        {"", "Key", "Keya", "KeyAB", "F0", "F25", "F01", "Digit10", "L", "space"}) {
     EXPECT_FALSE(is_supported_key(key)) << key;
+  }
+}
+
+TEST(Shortcuts, SupportedKeyCodesListEachSupportedKeyOnce) {
+  const std::vector<std::string> codes = supported_key_codes();
+  const std::set<std::string> unique(codes.begin(), codes.end());
+  EXPECT_EQ(unique.size(), codes.size());
+  for (const auto& code : codes) EXPECT_TRUE(is_supported_key(code)) << code;
+  for (const char* key : {"KeyA", "KeyZ", "Digit0", "Digit9", "Numpad0", "Numpad9", "F1", "F24",
+                          "Space", "ContextMenu", "NumpadEqual"}) {
+    EXPECT_EQ(unique.count(key), 1u) << key;
   }
 }
 

@@ -76,12 +76,9 @@ class CommandTest : public ShellWorld {
       context.windows.push_back(window);
     }
     deskapp::Builder builder;
-    builder.backend(sim_->backend()).plugin_global_shortcut();
+    builder.plugin_global_shortcut();
     if (shape.manage_engine) {
-      curtain_core::engine::EngineConfig config;
-      config.app_id = "com.test.curtain";
-      config.config_file_name = "config.json";
-      config.bridge_file_name = "bridge.json";
+      auto config = sim_world::engine_config();
       config.strategies.push_back(
           std::make_unique<curtain_core::core_impl::password_unlock::PasswordUnlockStrategy>());
       config.content_providers.push_back(
@@ -94,16 +91,7 @@ class CommandTest : public ShellWorld {
       builder.manage(curtain_core::commands::RegisteredExtensionRpc{shape.handler});
     }
     builder.invoke_handler(&curtain_core::commands::dispatch);
-    auto built = builder.build(std::move(context));
-    ASSERT_TRUE(built.ok()) << built.error().message;
-    run_app(built.value());
-  }
-
-  // Runs `work` on the main thread and waits for it.
-  template <class F>
-  void on_main(F work) {
-    ASSERT_TRUE(app_.run_on_main_thread_and_wait(std::move(work), 5s).ok());
-    ASSERT_TRUE(sim_->settle().ok());
+    build_and_run(builder, std::move(context));
   }
 };
 

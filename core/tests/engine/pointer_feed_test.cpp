@@ -34,16 +34,6 @@ class PointerFeedTest : public UnlockTest {
     return sim_->events_named("main", curtain_core::pointer::kCursorEvent);
   }
 
-  // Real time, bounded: the feed runs on its own thread.
-  static bool eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
-  }
-
   bool cursor_at(double x) {
     return eventually([&] { return state()->cursor_x == x; });
   }

@@ -18,15 +18,6 @@ class QuitAndCleanupTest : public EngineTest {
     EngineTest::SetUp();
     make_engine();
   }
-
-  bool eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
-  }
 };
 
 TEST_F(QuitAndCleanupTest, QuitWhileUnlockedExitsAtOnce) {

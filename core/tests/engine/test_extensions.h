@@ -66,11 +66,11 @@ struct StrategyShape {
   std::optional<nlohmann::json> state;
 };
 
-// Only the base behaviour for keys and clicks.
-class TestStrategy final : public traits::UnlockStrategy {
+// A strategy that says who it is, whether it is on and what it needs as
+// its shape tells.
+class ShapedStrategy : public traits::UnlockStrategy {
  public:
-  TestStrategy(StrategyShape shape, std::shared_ptr<Probe> probe)
-      : shape_(std::move(shape)), probe_(std::move(probe)) {}
+  explicit ShapedStrategy(StrategyShape shape) : shape_(std::move(shape)) {}
   std::string id() const override { return shape_.id; }
   Text display_name() const override { return Text("backend:plugin.test"); }
   std::string source() const override { return "core"; }
@@ -79,15 +79,24 @@ class TestStrategy final : public traits::UnlockStrategy {
       const models::CurtainSettings&) const override {
     return shape_.required;
   }
-  void reset() override { probe_->resets++; }
   bool needs_pointer() const override { return shape_.needs_pointer; }
+
+ protected:
+  StrategyShape shape_;
+};
+
+// Only the base behaviour for keys and clicks.
+class TestStrategy final : public ShapedStrategy {
+ public:
+  TestStrategy(StrategyShape shape, std::shared_ptr<Probe> probe)
+      : ShapedStrategy(std::move(shape)), probe_(std::move(probe)) {}
+  void reset() override { probe_->resets++; }
   std::optional<std::size_t> password_buffer_len() const override { return shape_.buffer_len; }
   std::optional<nlohmann::json> state_snapshot(const models::CurtainSettings&) const override {
     return shape_.state;
   }
 
  private:
-  StrategyShape shape_;
   std::shared_ptr<Probe> probe_;
 };
 
@@ -124,18 +133,10 @@ struct Script {
   }
 };
 
-class ScriptedStrategy final : public traits::UnlockStrategy {
+class ScriptedStrategy final : public ShapedStrategy {
  public:
   ScriptedStrategy(StrategyShape shape, std::shared_ptr<Script> script)
-      : shape_(std::move(shape)), script_(std::move(script)) {}
-  std::string id() const override { return shape_.id; }
-  Text display_name() const override { return Text("backend:plugin.test"); }
-  std::string source() const override { return "core"; }
-  bool is_enabled(const models::CurtainSettings&) const override { return shape_.enabled; }
-  std::vector<traits::RequiredScreen> required_screens(
-      const models::CurtainSettings&) const override {
-    return shape_.required;
-  }
+      : ShapedStrategy(std::move(shape)), script_(std::move(script)) {}
   void reset() override {
     std::lock_guard<std::mutex> lock(script_->mutex);
     script_->resets++;
@@ -146,7 +147,6 @@ class ScriptedStrategy final : public traits::UnlockStrategy {
     script_->keys.push_back(code + "|" + text);
     return next(script_->key_answers);
   }
-  bool needs_pointer() const override { return shape_.needs_pointer; }
   traits::UnlockOutcome on_pointer_click(const std::string& id, const traits::UnlockContext&,
                                          double x, double y, double w, double h) override {
     std::lock_guard<std::mutex> lock(script_->mutex);
@@ -167,7 +167,6 @@ class ScriptedStrategy final : public traits::UnlockStrategy {
     return out.str();
   }
 
-  StrategyShape shape_;
   std::shared_ptr<Script> script_;
 };
 

@@ -39,12 +39,10 @@ inline macsim::displays::Screen main_screen() {
   return macsim::displays::Screen{1, "Built-in", {0, 0, 1440, 900}, {0, 70, 1440, 805}};
 }
 
-class GuideTest : public NativeTest {
+class GuideTest : public MainQueueTest {
  protected:
   void SetUp() override {
-    NativeTest::SetUp();
-    main_ = std::make_shared<macsim::MainQueueThread>();
-    macsim::install_main_dispatcher(main_);
+    MainQueueTest::SetUp();
     macsim::clock::control::use_manual();
     macsim::displays::control::set_screens({main_screen()});
     macsim::bundle::control::set_main_bundle_path(kBundlePath);
@@ -54,9 +52,7 @@ class GuideTest : public NativeTest {
 
   void TearDown() override {
     on_main([] { curtain_native::testing::reset_guide_panel(); });
-    macsim::install_main_dispatcher(nullptr);
-    main_.reset();
-    NativeTest::TearDown();
+    MainQueueTest::TearDown();
   }
 
   // Fitted sizes of the detail, primary (bundle mode) and bundle-name labels.
@@ -102,8 +98,6 @@ class GuideTest : public NativeTest {
   }
 
   static macsim::Point origin(const appkit::Window& w) { return {w.frame().x, w.frame().y}; }
-
-  std::shared_ptr<macsim::MainQueueThread> main_;
 };
 
 // The row (bundle mode: a CurtainBundleRow) and the close button.

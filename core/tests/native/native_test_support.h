@@ -1,11 +1,12 @@
-// Shared fixture and helpers of the native-layer tests: a clean simulated
-// system and native state for every case, and recorders behind the C
-// callbacks of the input tap.
+// Shared fixtures and helpers of the native-layer tests: a clean simulated
+// system and native state for every case (with a main queue when asked),
+// and recorders behind the C callbacks of the input tap.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -14,7 +15,9 @@
 #include "core/native/input_tap.h"
 #include "core/native/native_testing.h"
 #include "core/native/tap_thread.h"
+#include "macsim/dispatch.h"
 #include "macsim/event_tap.h"
+#include "macsim/main_queue_thread.h"
 #include "macsim/world.h"
 
 namespace native_test {
@@ -118,6 +121,23 @@ class NativeTest : public ::testing::Test {
   static bool decide(macsim::events::Event event) {
     return hid_tap_callback(nullptr, event.type, &event, nullptr) != nullptr;
   }
+};
+
+// A native test with a main queue of its own as the main dispatcher.
+class MainQueueTest : public NativeTest {
+ protected:
+  void SetUp() override {
+    NativeTest::SetUp();
+    main_ = std::make_shared<macsim::MainQueueThread>();
+    macsim::install_main_dispatcher(main_);
+  }
+  void TearDown() override {
+    macsim::install_main_dispatcher(nullptr);
+    main_.reset();
+    NativeTest::TearDown();
+  }
+
+  std::shared_ptr<macsim::MainQueueThread> main_;
 };
 
 inline macsim::events::Event event_of(std::uint32_t type, std::int64_t pid = 0) {

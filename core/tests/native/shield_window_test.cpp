@@ -8,58 +8,33 @@
 #include "macsim/main_queue_thread.h"
 #include "macsim/native_window.h"
 #include "native_test_support.h"
+#include "support/native_window_calls.h"
 
 namespace native_test {
 namespace {
 
-std::vector<std::pair<std::string, std::string>> pairs(const macsim::NativeWindow& w) {
-  std::vector<std::pair<std::string, std::string>> out;
-  for (const auto& c : w.calls()) out.emplace_back(c.name, c.value);
-  return out;
-}
+using sim_world::native_calls;
 
-class ShieldWindowTest : public NativeTest {
+class ShieldWindowTest : public MainQueueTest {
  protected:
   void SetUp() override {
-    NativeTest::SetUp();
-    main_ = std::make_shared<macsim::MainQueueThread>();
-    macsim::install_main_dispatcher(main_);
+    MainQueueTest::SetUp();
     macsim::displays::Screen screen;
     screen.screen_number = 7;
     screen.frame = {1440, 0, 2560, 1440};
     macsim::displays::control::set_screens({screen});
-  }
-  void TearDown() override {
-    macsim::install_main_dispatcher(nullptr);
-    main_.reset();
-    NativeTest::TearDown();
   }
 
   void configure(const macsim::NativeWindowHandle& w, std::uint32_t display_id, bool passive) {
     hush_macos_configure_shield_window(w.get(), display_id, passive);
     ASSERT_TRUE(main_->drain());
   }
-
-  std::shared_ptr<macsim::MainQueueThread> main_;
 };
 
 TEST_F(ShieldWindowTest, PassiveShieldGetsTheSettingsInOrder) {
   auto w = std::make_shared<macsim::NativeWindow>("curtain-shield-a");
   configure(w, 7, true);
-  const std::vector<std::pair<std::string, std::string>> expected = {
-      {"level", "1050"},
-      {"collectionBehavior", "337"},
-      {"sharingType", "0"},
-      {"ignoresMouseEvents", "true"},
-      {"opaque", "false"},
-      {"backgroundColor", "clear"},
-      {"hasShadow", "false"},
-      {"movable", "false"},
-      {"movableByWindowBackground", "false"},
-      {"frame", "1440,0,2560,1440,display"},
-      {"orderFrontRegardless", ""},
-  };
-  EXPECT_EQ(pairs(*w), expected);
+  EXPECT_EQ(native_calls(*w), sim_world::passive_shield_calls("1440,0,2560,1440,display"));
   EXPECT_EQ(w->calls_off_main_thread(), 0u);
 }
 

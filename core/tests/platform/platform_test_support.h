@@ -6,20 +6,13 @@
 
 #include <memory>
 
-#include "core/native/native_testing.h"
-#include "core/platform/input_bridge.h"
 #include "deskapp/app.h"
 #include "deskapp/headless.h"
-#include "macsim/world.h"
+#include "support/reset_world.h"
 
 namespace platform_test {
 
-inline void reset_world() {
-  curtain_native::testing::reset_native_state();
-  macsim::reset();
-  curtain_core::platform::clear_hid_channel();
-  curtain_core::platform::reset_agent_passthrough_counter();
-}
+using sim_world::reset_world;
 
 class PlatformTest : public ::testing::Test {
  protected:

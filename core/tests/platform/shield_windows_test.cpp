@@ -13,6 +13,7 @@
 #include "macsim/displays.h"
 #include "macsim/native_window.h"
 #include "platform_test_support.h"
+#include "support/native_window_calls.h"
 
 namespace curtain_core::shield_windows {
 namespace {
@@ -56,13 +57,6 @@ class ShieldWindowsTest : public platform_test::AppTest {
   static PhysicalDisplay display(std::uint32_t id, std::string hw, double x, double y, double w,
                                  double h) {
     return PhysicalDisplay{id, std::move(hw), "Display", x, y, w, h, 2, false, false};
-  }
-
-  static std::vector<std::pair<std::string, std::string>> native_calls(
-      const macsim::NativeWindowHandle& w) {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& c : w->calls()) out.emplace_back(c.name, c.value);
-    return out;
   }
 
   macsim::NativeWindowHandle native_of(const std::string& window_label) {
@@ -122,22 +116,10 @@ TEST_F(ShieldWindowsTest, PassiveShieldsCoverEachDisplay) {
   EXPECT_TRUE(model->ignore_cursor_events);
   EXPECT_TRUE(model->always_on_top);
 
-  const std::vector<std::pair<std::string, std::string>> expected = {
-      {"level", "1050"},
-      {"collectionBehavior", "337"},
-      {"sharingType", "0"},
-      {"ignoresMouseEvents", "true"},
-      {"opaque", "false"},
-      {"backgroundColor", "clear"},
-      {"hasShadow", "false"},
-      {"movable", "false"},
-      {"movableByWindowBackground", "false"},
-      {"frame", "1440,-540,2560,1440,display"},
-      {"orderFrontRegardless", ""},
-  };
   const auto native = native_of("curtain-shield-RIGHT");
   ASSERT_NE(native, nullptr);
-  EXPECT_EQ(native_calls(native), expected);
+  EXPECT_EQ(sim_world::native_calls(*native),
+            sim_world::passive_shield_calls("1440,-540,2560,1440,display"));
   EXPECT_EQ(native->calls_off_main_thread(), 0u);
   // No screen with number 1: the framework's placement stays.
   EXPECT_EQ(native_of("curtain-shield-LEFT")->last("frame"), "");

@@ -57,6 +57,8 @@ TEST(JsonParse, RejectsBadInput) {
       {"truncated", "{\"a\":"},
       {"huge float", "1e400"},
       {"too deep", std::string(200, '[') + std::string(200, ']')},
+      {"NUL after value", std::string("{}\0x", 4)},
+      {"NUL inside string", std::string("\"a\0b\"", 5)},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(parse(c.text).ok()) << c.name;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace curtain_core::util {
 namespace {
 
@@ -54,6 +57,34 @@ TEST(IsValidUtf8, RejectsMalformedSequences) {
   EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));      // surrogate
   EXPECT_FALSE(is_valid_utf8("\xE2\x82"));          // truncated
   EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));  // above U+10FFFF
+}
+
+TEST(DecodeUtf8Front, TheFirstWellFormedSequenceOnly) {
+  struct Case {
+    std::string in;
+    std::optional<Utf8Sequence> out;
+  };
+  const Case cases[] = {
+      {"ab", Utf8Sequence{U'a', 1}},
+      {"\xC3\xA9x", Utf8Sequence{0xE9, 2}},
+      {"\xE2\x82\xAC", Utf8Sequence{0x20AC, 3}},
+      {"\xF0\x9F\x98\x80", Utf8Sequence{0x1F600, 4}},
+      {"", std::nullopt},
+      {"\x80"
+       "a",
+       std::nullopt},                      // a continuation byte first
+      {"\xC0\xAF", std::nullopt},          // overlong
+      {"\xED\xA0\x80", std::nullopt},      // surrogate
+      {"\xE2\x82", std::nullopt},          // truncated
+      {"\xF4\x90\x80\x80", std::nullopt},  // above U+10FFFF
+  };
+  for (const auto& c : cases) {
+    const auto got = decode_utf8_front(c.in);
+    ASSERT_EQ(got.has_value(), c.out.has_value()) << ::testing::PrintToString(c.in);
+    if (!got) continue;
+    EXPECT_EQ(got->code_point, c.out->code_point) << ::testing::PrintToString(c.in);
+    EXPECT_EQ(got->length, c.out->length) << ::testing::PrintToString(c.in);
+  }
 }
 
 }  // namespace

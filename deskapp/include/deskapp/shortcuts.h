@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "deskapp/result.h"
 
@@ -38,6 +39,9 @@ struct Shortcut {
 
 // True for a key code the service can register.
 bool is_supported_key(std::string_view code);
+// Every key code the service can register: KeyA-KeyZ, Digit0-Digit9,
+// Numpad0-Numpad9, F1-F24, then the named keys ("Space", "ArrowUp"...).
+std::vector<std::string> supported_key_codes();
 
 enum class ShortcutState { kPressed, kReleased };
 

@@ -94,6 +94,10 @@ struct WindowConfig {
 // True for a valid window label.
 bool is_valid_label(std::string_view label);
 
+// `size` in logical units at `scale`, kept within the config's minimum and
+// maximum inner sizes (for the backends).
+Size clamp_inner_size(const WindowConfig& config, Size size, double scale);
+
 class WebviewWindow;
 
 // One event of one window. CloseRequested can be prevented: the window then

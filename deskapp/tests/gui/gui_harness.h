@@ -9,13 +9,12 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "deskapp/app.h"
 #include "deskapp/context.h"
 #include "gtk_backend.h"
+#include "recorder.h"
 
 namespace deskapp::gui_testing {
 
@@ -25,23 +24,8 @@ using namespace std::chrono_literals;
 // dragging for "main" only.
 Context fixture_context();
 
-// Records values from any thread.
-template <typename T>
-class Recorder {
- public:
-  void add(T value) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    values_.push_back(std::move(value));
-  }
-  std::vector<T> values() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return values_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<T> values_;
-};
+using ::deskapp::testing::eventually;
+using ::deskapp::testing::Recorder;
 
 class GuiSession {
  public:

@@ -20,16 +20,6 @@
 namespace deskapp::gui_testing {
 namespace {
 
-template <typename F>
-bool eventually(F check, std::chrono::milliseconds timeout = 5s) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (check()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return check();
-}
-
 std::string unique_identifier(const char* what) {
   return std::string("test.deskapp.") + what + "." + std::to_string(getpid());
 }
@@ -158,62 +148,8 @@ TEST(GuiSystem, GlobalShortcutsArePressedThroughTheXServer) {
 }
 
 TEST(GuiSystem, EverySupportedKeyHasAnX11Name) {
-  std::vector<std::string> codes;
-  for (char c = 'A'; c <= 'Z'; ++c) codes.push_back(std::string("Key") + c);
-  for (char c = '0'; c <= '9'; ++c) {
-    codes.push_back(std::string("Digit") + c);
-    codes.push_back(std::string("Numpad") + c);
-  }
-  for (int f = 1; f <= 24; ++f) codes.push_back("F" + std::to_string(f));
-  for (const char* named : {"Space",
-                            "Enter",
-                            "Tab",
-                            "Escape",
-                            "Backspace",
-                            "Delete",
-                            "Insert",
-                            "Home",
-                            "End",
-                            "PageUp",
-                            "PageDown",
-                            "ArrowUp",
-                            "ArrowDown",
-                            "ArrowLeft",
-                            "ArrowRight",
-                            "Minus",
-                            "Equal",
-                            "BracketLeft",
-                            "BracketRight",
-                            "Backslash",
-                            "Semicolon",
-                            "Quote",
-                            "Backquote",
-                            "Comma",
-                            "Period",
-                            "Slash",
-                            "NumpadAdd",
-                            "NumpadSubtract",
-                            "NumpadMultiply",
-                            "NumpadDivide",
-                            "NumpadDecimal",
-                            "NumpadEnter",
-                            "NumpadEqual",
-                            "CapsLock",
-                            "PrintScreen",
-                            "ScrollLock",
-                            "Pause",
-                            "NumLock",
-                            "AudioVolumeUp",
-                            "AudioVolumeDown",
-                            "AudioVolumeMute",
-                            "MediaPlayPause",
-                            "MediaStop",
-                            "MediaTrackNext",
-                            "MediaTrackPrevious",
-                            "IntlBackslash",
-                            "ContextMenu"}) {
-    codes.push_back(named);
-  }
+  const std::vector<std::string> codes = supported_key_codes();
+  ASSERT_FALSE(codes.empty());
   for (const auto& code : codes) {
     ASSERT_TRUE(is_supported_key(code)) << code;
     auto accelerator = gtk::x11_accelerator(Shortcut{0, code});

@@ -13,17 +13,6 @@
 namespace deskapp::gui_testing {
 namespace {
 
-// Polls `check` on the driver thread.
-template <typename F>
-bool eventually(F check, std::chrono::milliseconds timeout = 5s) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (check()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return check();
-}
-
 TEST(GuiWindow, ShieldShapedWindowsAreUndecoratedTransparentAndPlaced) {
   GuiSession s(Builder(), fixture_context());
   ASSERT_TRUE(s.built()) << s.build_error.message;

@@ -22,7 +22,11 @@ export function MainWindowView({ snapshot, client, extension }: SnapshotViewProp
   };
 
   return (
-    <main className="min-h-screen bg-background p-8 text-foreground" data-view="main">
+    <main
+      className="min-h-screen bg-background p-8 text-foreground"
+      data-view="main"
+      data-locked={String(snapshot.lockState.isLocked)}
+    >
       <h1 className="text-lg font-semibold">{extension.brandTitle ?? "HushCurtain"}</h1>
       <p>{t("app:placeholder.main")}</p>
       <ul data-testid="displays">

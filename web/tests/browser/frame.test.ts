@@ -172,13 +172,17 @@ describe("with the desktop bridge", () => {
         "External Display 1",
         "External Display 2",
       ]);
+      const locked = () => page.locator("[data-view=main]").getAttribute("data-locked");
+      expect(await locked()).toBe("false");
       await expect.poll(() => listenerCount(page, "curtain://snapshot")).toBe(1);
       const next = snapshot((s) => {
         s.displays = [{ ...s.displays[2]!, name: "Studio Display" }];
         s.settings.language = "zh-Hans";
+        s.lockState.isLocked = true;
       });
       await emit(page, "curtain://snapshot", next);
       await expect.poll(() => items.allTextContents()).toEqual(["Studio Display"]);
+      expect(await locked()).toBe("true");
       expect(await lang(page)).toBe("zh-Hans");
       expect(await page.locator("button").textContent()).toBe("锁定所有屏幕");
     });

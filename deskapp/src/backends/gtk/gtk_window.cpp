@@ -168,18 +168,7 @@ Size GtkWindowPeer::clamped(Size logical) const {
     std::lock_guard<std::mutex> lock(mutex_);
     scale = snapshot_.scale;
   }
-  Size out = logical.to_logical(scale);
-  if (config_.min_inner_size) {
-    Size min = config_.min_inner_size->to_logical(scale);
-    out.width = std::max(out.width, min.width);
-    out.height = std::max(out.height, min.height);
-  }
-  if (config_.max_inner_size) {
-    Size max = config_.max_inner_size->to_logical(scale);
-    out.width = std::min(out.width, max.width);
-    out.height = std::min(out.height, max.height);
-  }
-  return out;
+  return clamp_inner_size(config_, logical, scale);
 }
 
 void GtkWindowPeer::apply_size(Size logical) {

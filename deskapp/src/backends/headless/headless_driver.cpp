@@ -225,20 +225,32 @@ Result<ServedAsset> HeadlessBackend::fetch(std::string_view label, std::string_v
 
 namespace {
 
-Status with_window(detail::HeadlessState& state, std::string_view label,
-                   const std::function<Status(detail::HeadlessState::WindowEntry&,
-                                              detail::HeadlessState::FocusChanges&)>& op,
-                   BackendHost& host) {
-  detail::HeadlessState::FocusChanges focus;
-  Status status;
-  {
-    std::lock_guard<std::mutex> lock(state.mutex_);
-    auto* entry = state.entry_locked(label);
-    if (entry == nullptr) return no_window(label);
-    status = op(*entry, focus);
-  }
-  for (auto& [name, focused] : focus) host.focus_changed(name, focused);
-  return status;
+using detail::HeadlessState;
+using WindowChange = std::function<Status(HeadlessState&, HeadlessState::WindowEntry&,
+                                          HeadlessState::FocusChanges&)>;
+
+// Runs `change` on one window on the main thread, under the state's lock,
+// then reports the focus changes it made. Answers what the change answered,
+// or why it could not be delivered.
+Status change_window(const std::function<Status(std::function<void(BackendHost&)>)>& deliver,
+                     const std::shared_ptr<HeadlessState>& state, std::string_view label,
+                     WindowChange change) {
+  auto outcome = std::make_shared<Status>();
+  Status status = deliver(
+      [state, name = std::string(label), outcome, change = std::move(change)](BackendHost& host) {
+        HeadlessState::FocusChanges focus;
+        {
+          std::lock_guard<std::mutex> lock(state->mutex_);
+          auto* entry = state->entry_locked(name);
+          if (entry == nullptr) {
+            *outcome = no_window(name);
+            return;
+          }
+          *outcome = change(*state, *entry, focus);
+        }
+        for (auto& [window, focused] : focus) host.focus_changed(window, focused);
+      });
+  return status.ok() ? *outcome : status;
 }
 
 }  // namespace
@@ -253,65 +265,39 @@ Status HeadlessBackend::request_close(std::string_view label, std::chrono::milli
 }
 
 Status HeadlessBackend::focus(std::string_view label, std::chrono::milliseconds timeout) {
-  auto outcome = std::make_shared<Status>();
-  std::string name(label);
-  auto state = state_;
-  Status status = deliver(
-      [state, name, outcome](BackendHost& host) {
-        *outcome = with_window(
-            *state, name,
-            [&](detail::HeadlessState::WindowEntry& entry,
-                detail::HeadlessState::FocusChanges& focus) {
-              if (!entry.model.visible || entry.model.minimized) {
-                return Status(make_error(ErrorCode::kFailed,
-                                         "a hidden or minimised window cannot take the focus"));
-              }
-              focus = state->focus_locked(&entry);
-              return Status();
-            },
-            host);
-      },
-      timeout);
-  return status.ok() ? *outcome : status;
+  auto deliver_in_time = [&](auto work) { return deliver(std::move(work), timeout); };
+  return change_window(
+      deliver_in_time, state_, label,
+      [](HeadlessState& state, HeadlessState::WindowEntry& entry,
+         HeadlessState::FocusChanges& focus) {
+        if (!entry.model.visible || entry.model.minimized) {
+          return Status(
+              make_error(ErrorCode::kFailed, "a hidden or minimised window cannot take the focus"));
+        }
+        focus = state.focus_locked(&entry);
+        return Status();
+      });
 }
 
 Status HeadlessBackend::blur(std::string_view label, std::chrono::milliseconds timeout) {
-  auto outcome = std::make_shared<Status>();
-  std::string name(label);
-  auto state = state_;
-  Status status = deliver(
-      [state, name, outcome](BackendHost& host) {
-        *outcome = with_window(
-            *state, name,
-            [&](detail::HeadlessState::WindowEntry& entry,
-                detail::HeadlessState::FocusChanges& focus) {
-              focus = state->blur_locked(entry);
-              return Status();
-            },
-            host);
-      },
-      timeout);
-  return status.ok() ? *outcome : status;
+  auto deliver_in_time = [&](auto work) { return deliver(std::move(work), timeout); };
+  return change_window(deliver_in_time, state_, label,
+                       [](HeadlessState& state, HeadlessState::WindowEntry& entry,
+                          HeadlessState::FocusChanges& focus) {
+                         focus = state.blur_locked(entry);
+                         return Status();
+                       });
 }
 
 Status HeadlessBackend::minimize(std::string_view label, std::chrono::milliseconds timeout) {
-  auto outcome = std::make_shared<Status>();
-  std::string name(label);
-  auto state = state_;
-  Status status = deliver(
-      [state, name, outcome](BackendHost& host) {
-        *outcome = with_window(
-            *state, name,
-            [&](detail::HeadlessState::WindowEntry& entry,
-                detail::HeadlessState::FocusChanges& focus) {
-              entry.model.minimized = true;
-              focus = state->blur_locked(entry);
-              return Status();
-            },
-            host);
-      },
-      timeout);
-  return status.ok() ? *outcome : status;
+  auto deliver_in_time = [&](auto work) { return deliver(std::move(work), timeout); };
+  return change_window(deliver_in_time, state_, label,
+                       [](HeadlessState& state, HeadlessState::WindowEntry& entry,
+                          HeadlessState::FocusChanges& focus) {
+                         entry.model.minimized = true;
+                         focus = state.blur_locked(entry);
+                         return Status();
+                       });
 }
 
 Status HeadlessBackend::reopen(std::chrono::milliseconds timeout) {

@@ -353,20 +353,7 @@ double HeadlessState::scale_locked(const WindowEntry& entry) const {
 }
 
 Size HeadlessState::clamped_locked(const WindowEntry& entry, Size size) const {
-  double scale = scale_locked(entry);
-  Size out = size.to_logical(scale);
-  const auto& config = entry.model.config;
-  if (config.min_inner_size) {
-    Size min = config.min_inner_size->to_logical(scale);
-    out.width = std::max(out.width, min.width);
-    out.height = std::max(out.height, min.height);
-  }
-  if (config.max_inner_size) {
-    Size max = config.max_inner_size->to_logical(scale);
-    out.width = std::min(out.width, max.width);
-    out.height = std::min(out.height, max.height);
-  }
-  return out;
+  return clamp_inner_size(entry.model.config, size, scale_locked(entry));
 }
 
 HeadlessState::FocusChanges HeadlessState::focus_locked(WindowEntry* target) {

@@ -1,0 +1,349 @@
+#!/usr/bin/env python3
+"""End-to-end test of hushcurtain_apex on a private Xvfb with no window
+manager: start with a temporary home folder, find the bridge through its
+discovery file, check the main window's embedded page (an IPC round trip and
+snapshot events), lock through the bridge and check that one shield per
+monitor covers the screen, unlock by recovery code and by password, see the
+main window come back, launch a second time (it activates the first and ends
+with 0), then quit with SIGTERM.
+
+    app_e2e_test.py --app path/to/hushcurtain_apex [--artifacts DIR]
+
+Screenshots and the app's log stay in the artifacts folder (default: a new
+temporary one) for a look after a failure."""
+
+from __future__ import annotations
+
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import time
+import traceback
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from app_process import (MAIN_TITLE, SHIELD_TITLE, App, alive, descendants,  # noqa: E402
+                         process_name)
+from page_inspector import Inspector  # noqa: E402
+from waits import HarnessError, became, wait_for  # noqa: E402
+from x_session import Screenshot, XClient, XServer, count_changed, count_colour  # noqa: E402
+
+# The root is painted with this colour: any of it on a monitor while the
+# screens are locked is a place the shields do not cover.
+ROOT_COLOUR = (255, 0, 255)
+START_TIMEOUT = 30
+WAIT = 15
+SHIELD_HW_ID = 'document.querySelector("[data-view=shield]")?.dataset.hwId ?? null'
+
+
+class Check:
+    """Counts passed and failed checks; a failed one is reported and the run
+    goes on where it can."""
+
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def __call__(self, ok: bool, what: str) -> bool:
+        if ok:
+            self.passed += 1
+            print(f"ok   {what}")
+        else:
+            self.failed += 1
+            print(f"FAIL {what}")
+        return ok
+
+
+def main_page(inspector: Inspector):
+    targets = [t for t in inspector.targets() if t.url.endswith("/index.html")]
+    return targets[0] if len(targets) == 1 else None
+
+
+def page_state(inspector: Inspector, target) -> dict:
+    return inspector.evaluate(target, """(() => {
+      const main = document.querySelector("[data-view=main]");
+      return {
+        href: location.href,
+        secure: window.isSecureContext,
+        bridge: typeof window.__DESKAPP__?.invoke,
+        label: window.__DESKAPP__?.label,
+        locked: main ? main.dataset.locked : null,
+        displays: main ? main.querySelectorAll("[data-testid=displays] li").length : -1,
+      };
+    })()""")
+
+
+def wait_page_locked(inspector: Inspector, target, value: str) -> bool:
+    return became(f"the main page to show locked={value}",
+                  lambda: page_state(inspector, target)["locked"] == value, WAIT, 0.1)
+
+
+def shields_cover(x: XClient, monitors) -> list:
+    """The viewable shields once there is exactly one per monitor, each with
+    the monitor's bounds; else an empty list."""
+    shields = x.viewable(SHIELD_TITLE)
+    if sorted((s.rect.x, s.rect.y, s.rect.width, s.rect.height) for s in shields) != sorted(
+            (m.x, m.y, m.width, m.height) for m in monitors):
+        return []
+    return shields
+
+
+def lock_and_check(check: Check, app: App, x: XClient, inspector: Inspector, page, monitors,
+                   server: XServer, artifacts: str, name: str, main_visible: bool) -> None:
+    main = x.viewable(MAIN_TITLE)
+    before = settled_screenshot(server, main[0].rect if main else None,
+                                os.path.join(artifacts, f"{name}-before.ppm"))
+
+    reply = app.bridge("POST", "/lock", {})
+    check(reply.status == 200 and reply.body == {"locked": True, "ok": True},
+          f"{name}: POST /lock answers 200 locked ({reply.status} {reply.body})")
+    try:
+        shields = wait_for("one shield per monitor", lambda: shields_cover(x, monitors), WAIT)
+    except HarnessError as error:
+        shields = []
+        print(f"     {error}; windows: {x.top_windows()}")
+    check(len(shields) == len(monitors) > 0,
+          f"{name}: one \"{SHIELD_TITLE}\" window per monitor ({len(monitors)}), each the "
+          "monitor's size")
+    shield_ids = {s.xid for s in shields}
+    stack = [w for w in x.top_windows() if w.viewable]  # bottom first
+    lowest_shield = min((i for i, w in enumerate(stack) if w.xid in shield_ids), default=-1)
+    others_above = [w for w in stack[lowest_shield + 1:] if w.xid not in shield_ids]
+    check(bool(shields) and not others_above,
+          f"{name}: the shields are above every other window ({others_above})")
+
+    # No input tap runs on Linux: a shield takes the keyboard focus itself.
+    became("a shield to take the focus", lambda: x.focused_top_window() in shield_ids, WAIT)
+    focused = x.focused_top_window()
+    check(focused in shield_ids,
+          f"{name}: a shield has the keyboard focus ({focused}; shields {sorted(shield_ids)})")
+
+    status = app.bridge("GET", "/status").body
+    lock_state = status.get("lockState", {})
+    hardware_ids = sorted(d["hardwareId"] for d in status.get("displays", []))
+    check(lock_state.get("isLocked") is True and sorted(lock_state.get("lockedScreenIds", []))
+          == hardware_ids, f"{name}: GET /status reports every display locked")
+
+    # Each shield's page is the embedded one, rendering its own display.
+    seen = {}
+
+    def shield_pages():
+        seen.clear()
+        for target in inspector.targets():
+            if "view=shield" in target.url:
+                try:
+                    seen[target.url] = inspector.evaluate(target, SHIELD_HW_ID)
+                except HarnessError:
+                    seen[target.url] = None  # still loading, or going
+        return sorted(v for v in seen.values() if v) == hardware_ids
+
+    became("the shield pages", shield_pages, WAIT, 0.2)
+    check(shield_pages(), f"{name}: every shield page renders its display ({seen})")
+
+    # The screen, as a person would see it: no root left anywhere on a
+    # monitor, and the main window's place now shows something else.
+    shot, uncovered = locked_screenshot(server, monitors,
+                                        os.path.join(artifacts, f"{name}-locked.ppm"))
+    check(uncovered == 0, f"{name}: no uncovered pixel on any monitor ({uncovered})")
+    if main_visible and main:
+        area = main[0].rect
+        changed = count_changed(before.region(area), shot.region(area))
+        total = max(area.width * area.height, 1)
+        # The shield's content is its own; the main window's light page must
+        # be gone from most of its place.
+        check(changed > total // 2,
+              f"{name}: the main window is hidden under the shield ({changed}/{total} changed)")
+
+    check(wait_page_locked(inspector, page, "true"),
+          f"{name}: the main page received the locked snapshot event")
+
+
+def settled_screenshot(server: XServer, area, path: str, timeout: float = 5):
+    """A screenshot once `area` looks the same in two shots in a row: the main
+    window has painted its page (or `timeout` seconds have passed)."""
+    deadline = time.monotonic() + timeout
+    shot = Screenshot(server.display, path)
+    while area is not None and time.monotonic() < deadline:
+        time.sleep(0.25)
+        previous, shot = shot, Screenshot(server.display, path)
+        if count_changed(previous.region(area), shot.region(area)) == 0:
+            break
+    return shot
+
+
+def locked_screenshot(server: XServer, monitors, path: str, timeout: float = 5):
+    """A screenshot and its count of root-coloured pixels on the monitors. A
+    shield is mapped before its page first paints, so this tries again for a
+    moment while the root still shows."""
+    deadline = time.monotonic() + timeout
+    while True:
+        shot = Screenshot(server.display, path)
+        uncovered = sum(count_colour(shot.region(m), ROOT_COLOUR) for m in monitors)
+        if uncovered == 0 or time.monotonic() >= deadline:
+            return shot, uncovered
+        time.sleep(0.2)
+
+
+def unlocked_and_main_shown(check: Check, app: App, x: XClient, inspector: Inspector, page,
+                            name: str) -> None:
+    check(became("the shields to go", lambda: not x.viewable(SHIELD_TITLE), WAIT),
+          f"{name}: no shield window is left")
+    check(became("the main window", lambda: x.viewable(MAIN_TITLE), WAIT),
+          f"{name}: the main window is shown")
+    check(app.bridge("GET", "/status").body.get("lockState", {}).get("isLocked") is False,
+          f"{name}: GET /status reports unlocked")
+    check(wait_page_locked(inspector, page, "false"),
+          f"{name}: the main page received the unlocked snapshot event")
+
+
+def hide_main(check: Check, x: XClient, what: str) -> None:
+    main = x.viewable(MAIN_TITLE)
+    if not check(len(main) == 1, f"{what}: one main window to close"):
+        return
+    x.request_close(main[0].xid)
+    check(became("the main window to hide", lambda: not x.is_viewable(main[0].xid), WAIT),
+          f"{what}: closing the main window hides it")
+
+
+def run(app_binary: str, artifacts: str) -> int:
+    check = Check()
+    server = XServer(1280, 800, artifacts)
+    x = None
+    app = None
+    inspector = None
+    try:
+        x = XClient(server.display)
+        x.paint_root(ROOT_COLOUR)
+        monitors = x.monitors()
+        check(len(monitors) >= 1, f"the X server has monitors ({monitors})")
+
+        app = App(app_binary, server.display, artifacts)
+        app.start()
+        record = app.wait_for_bridge(START_TIMEOUT)
+        check(record["appId"] == "hushcurtain-apex" and len(record["token"]) == 32,
+              f"the discovery file names the edition and a token (port {record['port']})")
+        check(app.bridge("GET", "/status", token="wrong").status == 401,
+              "the bridge refuses a wrong token")
+
+        wait_for("the main window", lambda: x.viewable(MAIN_TITLE), START_TIMEOUT)
+        inspector = Inspector(app.inspector_port)
+        page = wait_for("the main page in the inspector", lambda: main_page(inspector),
+                        START_TIMEOUT, 0.2)
+        state = wait_for("the main page to render", lambda: (
+            lambda s: s if s["locked"] is not None else None)(page_state(inspector, page)),
+            START_TIMEOUT, 0.2)
+        check(state["href"].startswith("deskapp://") and state["secure"] is True,
+              f"the main window shows the embedded page in a secure context ({state['href']})")
+        check(state["bridge"] == "function" and state["label"] == "main",
+              "the page has the desktop bridge, labelled main")
+        check(state["locked"] == "false" and state["displays"] == len(monitors),
+              f"the page rendered the first snapshot: unlocked, {len(monitors)} display(s) "
+              f"({state})")
+        snapshot = inspector.evaluate(page, """window.__DESKAPP__.invoke("get_snapshot")
+            .then((s) => ({locked: s.lockState.isLocked, port: s.capabilities.bridgePort,
+                           displays: s.displays.map((d) => d.hardwareId).sort()}))""")
+        status = app.bridge("GET", "/status").body
+        check(snapshot == {"locked": False, "port": app.port,
+                           "displays": sorted(d["hardwareId"] for d in status["displays"])},
+              f"get_snapshot from the page answers the engine's state ({snapshot})")
+
+        # 1. Locked with the main window in view; unlocked by recovery code.
+        lock_and_check(check, app, x, inspector, page, monitors, server, artifacts, "lock 1",
+                       main_visible=True)
+        code = app.config().get("emergencyRecoveryCode", "")
+        reply = app.bridge("POST", "/emergency-unlock", {"recoveryCode": code.lower()})
+        check(reply.status == 200 and reply.body == {"ok": True, "unlocked": True},
+              f"lock 1: POST /emergency-unlock answers 200 ({reply.status} {reply.body})")
+        unlocked_and_main_shown(check, app, x, inspector, page, "lock 1")
+
+        # 2. Locked with the main window closed; the unlock brings it back.
+        # No password is set, so any password unlocks.
+        hide_main(check, x, "lock 2")
+        lock_and_check(check, app, x, inspector, page, monitors, server, artifacts, "lock 2",
+                       main_visible=False)
+        wrong = app.bridge("POST", "/emergency-unlock", {"recoveryCode": "AAAA-BBBB-CCCC-DDDD"})
+        check(wrong.status == 403 and bool(x.viewable(SHIELD_TITLE)),
+              "lock 2: a wrong recovery code is refused and the shields stay")
+        reply = app.bridge("POST", "/unlock", {"password": "anything"})
+        check(reply.status == 200 and reply.body == {"ok": True, "unlocked": True},
+              f"lock 2: POST /unlock answers 200 ({reply.status} {reply.body})")
+        unlocked_and_main_shown(check, app, x, inspector, page, "lock 2")
+
+        # 3. A second launch shows the running instance and ends quietly.
+        hide_main(check, x, "second launch")
+        status_code = app.launch_again(WAIT)
+        check(status_code == 0, f"a second launch ends with 0 ({status_code})")
+        check(became("the main window", lambda: x.viewable(MAIN_TITLE), WAIT),
+              "the second launch showed the running instance's main window")
+        check(app.process.poll() is None and app.wait_for_bridge(1)["pid"] == app.process.pid,
+              "the first instance still runs and still owns the bridge")
+
+        # 4. SIGTERM while locked quits the way the tray's Quit does: the
+        # lock ends (the history says so), then the process.
+        reply = app.bridge("POST", "/lock", {})
+        check(reply.status == 200 and became("the shields", lambda: shields_cover(x, monitors),
+                                             WAIT), "quit: locked again")
+        children = descendants(app.process.pid)
+        check(any(process_name(c).startswith("WebKit") for c in children),
+              "WebKit's processes run under the app")
+        code = app.terminate(WAIT)
+        check(code == 0, f"SIGTERM quits with 0 ({code})")
+        check(became("the app's processes to end", lambda: not [c for c in children if alive(c)],
+                     WAIT), "every process the app started has ended")
+        history = app.history()
+        ends = [e["detail"]["params"]["method"]["key"] for e in history[0]["events"]
+                if e["kind"] == "unlocked"] if history else []
+        check(len(history) == 3 and ends == ["backend:method.appQuit"],
+              f"quit: the history records the third session, ended by the quit ({ends})")
+        windows = [w for w in x.top_windows() if w.title in (SHIELD_TITLE, MAIN_TITLE)]
+        check(not windows, f"no window of the app is left ({windows})")
+        with open(app.log_path, errors="replace") as f:
+            fatal = [line for line in f if "fatal" in line or "CRITICAL" in line]
+        check(not fatal, f"the app's log has no fatal or critical line ({fatal[:3]})")
+    except (HarnessError, OSError, ValueError, KeyError) as error:
+        traceback.print_exc()
+        check(False, f"the run stopped early: {error}")
+    finally:
+        if inspector is not None:
+            inspector.close()
+        if app is not None:
+            app.kill()
+        if x is not None:
+            x.close()
+        server.stop()
+
+    print(f"artifacts: {artifacts}")
+    print(f"{check.passed} passed, {check.failed} failed")
+    return 0 if check.failed == 0 else 1
+
+
+ARTIFACTS_MARK = ".hushcurtain-e2e"
+
+
+def fresh_artifacts(folder: str) -> None:
+    """Empties a folder that an earlier run made (it carries our mark), so
+    screenshots and home folders do not pile up; any other folder is left
+    as it is."""
+    if os.path.exists(os.path.join(folder, ARTIFACTS_MARK)):
+        shutil.rmtree(folder)
+    os.makedirs(folder, exist_ok=True)
+    open(os.path.join(folder, ARTIFACTS_MARK), "w").close()
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--app", required=True, help="the hushcurtain_apex executable")
+    parser.add_argument("--artifacts", help="folder for screenshots and logs")
+    args = parser.parse_args()
+    artifacts = args.artifacts or tempfile.mkdtemp(prefix="hushcurtain-e2e-")
+    fresh_artifacts(artifacts)
+    started = time.monotonic()
+    code = run(os.path.abspath(args.app), artifacts)
+    print(f"took {time.monotonic() - started:.1f} s")
+    return code
+
+
+if __name__ == "__main__":
+    sys.exit(main())
