@@ -10,7 +10,8 @@ namespace curtain_core::platform {
 
 namespace json = util::json;
 
-util::json::ReadResult read_json(const json::Value& v, RawMacosDisplay& out) {
+util::json::ReadResult read_json(const json::Value& v, RawMacosDisplay& raw) {
+  models::PhysicalDisplay& out = raw.display;
   return json::RecordReader("RawMacosDisplay")
       .objects_only()
       .field("display_id", out.display_id, json::kRequired)
@@ -32,18 +33,7 @@ util::Result<std::vector<RawMacosDisplay>, std::string> parse_native_displays(
 }
 
 models::PhysicalDisplay to_physical_display(const RawMacosDisplay& raw) {
-  models::PhysicalDisplay d;
-  d.display_id = raw.display_id;
-  d.hardware_id = raw.hardware_id;
-  d.name = raw.name;
-  d.x = raw.x;
-  d.y = raw.y;
-  d.width = raw.width;
-  d.height = raw.height;
-  d.scale_factor = raw.scale_factor;
-  d.is_builtin = raw.is_builtin;
-  d.is_primary = raw.is_primary;
-  return d;
+  return raw.display;
 }
 
 std::vector<models::PhysicalDisplay> displays_from_monitors(

@@ -16,18 +16,11 @@
 
 namespace curtain_core::platform {
 
-// One record of the native display list; every key is required.
+// One record of the native display list: the same fields as the model, read
+// under the native list's own rules (snake_case keys, every key required,
+// objects only).
 struct RawMacosDisplay {
-  std::uint32_t display_id = 0;
-  std::string hardware_id;
-  std::string name;
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-  double scale_factor = 1;
-  bool is_builtin = false;
-  bool is_primary = false;
+  models::PhysicalDisplay display;
 
   friend bool operator==(const RawMacosDisplay&, const RawMacosDisplay&) = default;
 };
