@@ -7,13 +7,20 @@ export const NAMESPACES = ["app", "backend", "apex", "apexBackend"] as const;
 
 type ResourceModules = Record<string, { default: ResourceKey } | ResourceKey>;
 
-const coreResources = import.meta.glob("./locales/*/*.json", { eager: true }) as ResourceModules;
-const editionResources = import.meta.glob("../apex/locales/*/*.json", { eager: true }) as ResourceModules;
+// A namespace is one file ("locales/en/app.json") or a folder of files, one
+// per view ("locales/en/app/general.json"), merged into one table.
+const coreResources = import.meta.glob(["./locales/*/*.json", "./locales/*/*/*.json"], {
+  eager: true,
+}) as ResourceModules;
+const editionResources = import.meta.glob(["../apex/locales/*/*.json", "../apex/locales/*/*/*.json"], {
+  eager: true,
+}) as ResourceModules;
 
-/** Language and namespace of a resource file: the last two parts of its path. */
+/** Language and namespace of a resource file: the two parts of its path after "locales". */
 export function resourceName(path: string): { language: string; namespace: string } {
   const parts = path.replace(/\.json$/, "").split("/");
-  return { language: parts[parts.length - 2] ?? "", namespace: parts[parts.length - 1] ?? "" };
+  const at = parts.lastIndexOf("locales");
+  return { language: parts[at + 1] ?? "", namespace: parts[at + 2] ?? "" };
 }
 
 function contents(module: { default: ResourceKey } | ResourceKey): ResourceKey {
