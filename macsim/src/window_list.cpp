@@ -19,6 +19,7 @@ struct State {
   std::vector<WindowInfo> windows;
   std::vector<OwnEntry> own;  // in the order they were last ordered
   std::uint64_t reads = 0;
+  bool available = true;
   control::OrderHook hook;
 };
 State& state() {
@@ -47,11 +48,17 @@ double first_screen_height() {
 }  // namespace
 
 std::vector<WindowInfo> copy_window_info(std::uint32_t options) {
+  auto list = copy_window_list(options);
+  return list ? std::move(*list) : std::vector<WindowInfo>{};
+}
+
+std::optional<std::vector<WindowInfo>> copy_window_list(std::uint32_t options) {
   const double height = first_screen_height();
   const std::int32_t pid = processes::own_pid();
   State& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   ++s.reads;
+  if (!s.available) return std::nullopt;
   std::erase_if(s.own, [](const OwnEntry& e) { return e.window.expired(); });
   std::vector<WindowInfo> z = s.windows;
   for (const auto& entry : s.own) {
@@ -111,6 +118,11 @@ std::uint64_t reads() {
   std::lock_guard<std::mutex> lock(s.mutex);
   return s.reads;
 }
+void set_list_available(bool available) {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.available = available;
+}
 void set_order_hook(OrderHook hook) {
   State& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
@@ -126,6 +138,7 @@ void reset_window_list() {
   s.windows.clear();
   s.own.clear();
   s.reads = 0;
+  s.available = true;
   s.hook = nullptr;
 }
 }  // namespace macsim::detail

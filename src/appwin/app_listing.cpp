@@ -99,14 +99,22 @@ std::optional<std::string> take_native_text(char* raw) {
 }
 }  // namespace
 
-std::vector<RunningAppInfo> list_running_apps() {
-  const auto text = take_native_text(apex_macos_list_running_apps_json());
+std::vector<RunningAppInfo> take_running_apps(char* native_text) {
+  const auto text = take_native_text(native_text);
   return text ? read_running_apps(*text) : std::vector<RunningAppInfo>{};
 }
 
-DesktopWindowSnapshot list_onscreen_windows() {
-  const auto text = take_native_text(apex_macos_list_onscreen_windows_json());
+DesktopWindowSnapshot take_window_snapshot(char* native_text) {
+  const auto text = take_native_text(native_text);
   return text ? read_window_snapshot(*text) : DesktopWindowSnapshot{};
+}
+
+std::vector<RunningAppInfo> list_running_apps() {
+  return take_running_apps(apex_macos_list_running_apps_json());
+}
+
+DesktopWindowSnapshot list_onscreen_windows() {
+  return take_window_snapshot(apex_macos_list_onscreen_windows_json());
 }
 
 }  // namespace hushcurtain_apex_lib::apex_platform

@@ -59,6 +59,11 @@ curtain_core::util::json::Out to_json_value(const OnScreenWindowInfo& window);
 std::vector<RunningAppInfo> read_running_apps(std::string_view text);
 DesktopWindowSnapshot read_window_snapshot(std::string_view text);
 
+// A text handed out by a native (null: none), read and then freed with
+// apex_macos_free_cstr; invalid UTF-8 is replaced before reading.
+std::vector<RunningAppInfo> take_running_apps(char* native_text);
+DesktopWindowSnapshot take_window_snapshot(char* native_text);
+
 // From the natives, on the calling thread.
 std::vector<RunningAppInfo> list_running_apps();
 DesktopWindowSnapshot list_onscreen_windows();

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -75,8 +76,9 @@ extern "C" char* apex_macos_list_onscreen_windows_json(void) {
     if (!app.bundle_identifier.empty()) bundles.emplace(app.pid, app.bundle_identifier);
   }
   nlohmann::json windows = nlohmann::json::array();
-  for (const auto& w :
-       wl::copy_window_info(wl::kOptionOnScreenOnly | wl::kExcludeDesktopElements)) {
+  // Without the window server's list the frontmost values still go out.
+  const auto list = wl::copy_window_list(wl::kOptionOnScreenOnly | wl::kExcludeDesktopElements);
+  for (const auto& w : list ? *list : std::vector<wl::WindowInfo>{}) {
     if (w.owner_pid <= 0 || w.owner_pid == own) continue;
     if (w.layer != 0) continue;
     if (w.alpha && *w.alpha < kMinAlpha) continue;

@@ -185,6 +185,38 @@ TEST_F(AppListingTest, NoApplicationsAndNoWindows) {
   EXPECT_TRUE(snap.windows.empty());
 }
 
+TEST_F(AppListingTest, WithoutTheWindowListTheFrontmostValuesStillGoOut) {
+  macsim::running_apps::control::set_running({app(10, "com.example.editor", "Editor")});
+  macsim::running_apps::control::set_frontmost(10);
+  macsim::window_list::control::set_windows({window(1, 10, {0, 0, 400, 300})});
+  macsim::window_list::control::set_list_available(false);
+  EXPECT_EQ(native_windows(), json({{"frontmost_bundle_id", "com.example.editor"},
+                                    {"frontmost_pid", 10},
+                                    {"windows", json::array()}}));
+}
+
+// A heap copy, as a native hands its texts out.
+char* native_text(const std::string& text) {
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
+
+TEST(AppListingReaderTest, NativeTextsAreTakenAndFreed) {
+  // Under AddressSanitizer a text not freed here fails the run as a leak.
+  EXPECT_TRUE(platform::take_running_apps(nullptr).empty());
+  EXPECT_EQ(platform::take_window_snapshot(nullptr), platform::DesktopWindowSnapshot{});
+  EXPECT_TRUE(platform::take_running_apps(native_text("")).empty());
+  EXPECT_TRUE(platform::take_running_apps(native_text("[] x")).empty());
+  EXPECT_EQ(platform::take_window_snapshot(native_text("{")).frontmost_pid, 0);
+  // Invalid UTF-8 is replaced, not refused.
+  const auto apps = platform::take_running_apps(
+      native_text("[{\"pid\":1,\"bundle_id\":\"b\",\"name\":\"N\xff\",\"is_frontmost\":false,"
+                  "\"is_hidden\":false}]"));
+  ASSERT_EQ(apps.size(), 1u);
+  EXPECT_EQ(apps[0].name, "N\xef\xbf\xbd");
+}
+
 TEST(AppListingReaderTest, WindowTexts) {
   const std::string window =
       R"({"window_id":7,"pid":10,"bundle_id":"b","owner_name":"O","title":"T",)"

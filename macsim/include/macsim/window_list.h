@@ -46,6 +46,8 @@ enum class OrderingMode : std::int32_t { kBelow = -1, kOut = 0, kAbove = 1 };
 // are listed with the own pid, their number, their frame turned into these
 // coordinates and layer 0. Each call counts as one read.
 std::vector<WindowInfo> copy_window_info(std::uint32_t options);
+// The same, or none when the window server cannot hand out its list.
+std::optional<std::vector<WindowInfo>> copy_window_list(std::uint32_t options);
 
 namespace control {
 
@@ -55,6 +57,8 @@ namespace control {
 void set_windows(std::vector<WindowInfo> windows);
 // Number of list reads since the last reset.
 std::uint64_t reads();
+// Whether the window server hands out its list (true after a reset).
+void set_list_available(bool available);
 
 // Called after an own window was ordered (NativeWindow::order_window and the
 // ordering setters), outside macsim's lock. The real desktop applies the
