@@ -1,0 +1,22 @@
+// The `start` of each scene by id.
+import { AURORA } from "./shaders/aurora";
+import { CYBER_GRID } from "./shaders/cyberGrid";
+import { SILK } from "./shaders/silk";
+import type { SceneDefinition } from "./types";
+import { startShaderScene } from "./webgl";
+
+type Start = SceneDefinition["start"];
+
+const shader =
+  (source: string): Start =>
+  (canvas, options) =>
+    startShaderScene(canvas, options, source);
+
+export const SCENE_STARTS: Record<string, Start> = {
+  shader_aurora: shader(AURORA),
+  shader_silk: shader(SILK),
+  shader_cyber_grid: shader(CYBER_GRID),
+};
+
+/** Scenes still without their own drawing start nothing, so their first colour shows. */
+export const startNothing: Start = () => null;
