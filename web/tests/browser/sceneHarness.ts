@@ -34,6 +34,7 @@ export async function openCover(
   origin: string,
   setup: CoverSetup,
   contextOptions: BrowserContextOptions = {},
+  beforeLoad?: (page: Page) => Promise<void>,
 ): Promise<{ page: Page; errors: string[]; logs: string[]; close: () => Promise<void> }> {
   const context = await browser.newContext({ viewport: { width: 640, height: 400 }, ...contextOptions });
   const page = await context.newPage();
@@ -43,6 +44,7 @@ export async function openCover(
   page.on("console", (message) => logs.push(message.text()));
   const snapshot = coverSnapshot(setup);
   await addFakeBridge(page, { get_snapshot: { reply: snapshot } });
+  await beforeLoad?.(page);
   await page.goto(`${origin}/index.html?view=shield&hwId=${encodeURIComponent(snapshot.displays[0]!.hardwareId)}`);
   return { page, errors, logs, close: () => context.close() };
 }
@@ -62,3 +64,55 @@ export async function canvasStats(page: Page, selector = "canvas"): Promise<{ di
     return { distinct: colours.size, first: [data[0]!, data[1]!, data[2]!] };
   }, selector);
 }
+
+export interface PixelStats {
+  distinct: number;
+  /** Colour at the centre-left, as [r, g, b]. */
+  sample: number[];
+  /** The same colour everywhere within a tolerance. */
+  uniform: boolean;
+}
+
+/** Colours of what the page shows, from a screenshot decoded in the page. */
+export async function screenStats(page: Page): Promise<PixelStats> {
+  const png = (await page.screenshot()).toString("base64");
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = 96;
+    canvas.height = 60;
+    const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+    ctx.drawImage(image, 0, 0, 96, 60);
+    const pixels = ctx.getImageData(0, 0, 96, 60).data;
+    const colours = new Set<number>();
+    let min = [255, 255, 255];
+    let max = [0, 0, 0];
+    for (let i = 0; i < pixels.length; i += 4) {
+      colours.add((pixels[i]! << 16) | (pixels[i + 1]! << 8) | pixels[i + 2]!);
+      for (let c = 0; c < 3; c++) {
+        min[c] = Math.min(min[c]!, pixels[i + c]!);
+        max[c] = Math.max(max[c]!, pixels[i + c]!);
+      }
+    }
+    const at = (30 * 96 + 10) * 4;
+    const spread = Math.max(max[0]! - min[0]!, max[1]! - min[1]!, max[2]! - min[2]!);
+    return { distinct: colours.size, sample: [pixels[at]!, pixels[at + 1]!, pixels[at + 2]!], uniform: spread <= 6 };
+  }, png);
+}
+
+/** Counts WebGL draw calls (window.__draws) from before the page loads. */
+export async function countWebGlDraws(page: Page): Promise<void> {
+  await page.addInitScript(() => {
+    const w = window as unknown as { __draws: number };
+    w.__draws = 0;
+    const original = WebGL2RenderingContext.prototype.drawArrays;
+    WebGL2RenderingContext.prototype.drawArrays = function (...args: Parameters<typeof original>) {
+      w.__draws++;
+      return original.apply(this, args);
+    };
+  });
+}
+
+export const drawCount = (page: Page) => page.evaluate(() => (window as unknown as { __draws: number }).__draws);
