@@ -26,7 +26,7 @@ afterAll(async () => {
 async function withCover(
   setup: CoverSetup,
   body: (page: Page, logs: string[], errors: string[]) => Promise<void>,
-  options: { context?: Parameters<typeof openCover>[3]; beforeLoad?: (page: Page) => Promise<void> } = {},
+  options: { context?: Parameters<typeof openCover>[3]; beforeLoad?: (page: Page) => Promise<unknown> } = {},
 ) {
   const cover = await openCover(browser, origin, setup, options.context, options.beforeLoad);
   try {
