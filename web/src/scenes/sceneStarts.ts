@@ -7,6 +7,12 @@ import { startGlobe } from "./ascii/globe";
 import { startHorizon } from "./ascii/horizon";
 import { startPipes } from "./ascii/pipes";
 import { startWaves } from "./ascii/waves";
+import { startBounce } from "./canvas/bounce";
+import { startFlipClock } from "./canvas/flipClock";
+import { startKoi } from "./canvas/koi";
+import { startMessage } from "./canvas/message";
+import { startParticleClock } from "./canvas/particleClock";
+import { startTown } from "./canvas/town";
 import { AURORA } from "./shaders/aurora";
 import { BLACK_HOLE } from "./shaders/blackHole";
 import { INK } from "./shaders/ink";
@@ -44,7 +50,10 @@ export const SCENE_STARTS: Record<string, Start> = {
   scene_ascii_globe: startGlobe,
   scene_ascii_aquarium: startAquarium,
   scene_ascii_donut: startDonut,
+  scene_flip_clock: startFlipClock,
+  scene_particle_clock: startParticleClock,
+  scene_koi: startKoi,
+  scene_town: startTown,
+  scene_bounce: startBounce,
+  scene_message: startMessage,
 };
-
-/** Scenes still without their own drawing start nothing, so their first colour shows. */
-export const startNothing: Start = () => null;
