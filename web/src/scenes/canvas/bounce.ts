@@ -1,8 +1,8 @@
 import { colorText, context2d, sceneHash as h } from "../helpers";
 import type { SceneDefinition } from "../types";
 
-const MARK_LEFT = new Path2D("M60 76H204C206 220 224 346 264 444C140 380 68 250 60 76Z");
-const MARK_RIGHT = new Path2D("M452 76H312C308 170 290 250 242.8 306.4C252.3 356.7 265.2 402.8 282 444C382 376 444 250 452 76Z");
+const MARK_LEFT = "M60 76H204C206 220 224 346 264 444C140 380 68 250 60 76Z";
+const MARK_RIGHT = "M452 76H312C308 170 290 250 242.8 306.4C252.3 356.7 265.2 402.8 282 444C382 376 444 250 452 76Z";
 const CYCLE = 210;
 const CELEBRATION = 3.2;
 
@@ -28,6 +28,8 @@ export const startBounce: SceneDefinition["start"] = (canvas, options) => {
   const colors = options.palette.colors;
   const marks = colors.slice(1).map((c) => colorText(c));
   const background = colorText(colors[0]!);
+  const left = new Path2D(MARK_LEFT);
+  const right = new Path2D(MARK_RIGHT);
   return {
     draw({ time: t, width: W, height: H, still }) {
       const markWidth = 0.2 * Math.min(W, H);
@@ -45,10 +47,10 @@ export const startBounce: SceneDefinition["start"] = (canvas, options) => {
         ctx.scale(scale, scale);
         ctx.fillStyle = "#fff";
         ctx.globalAlpha = alpha * 0.94;
-        ctx.fill(MARK_LEFT);
+        ctx.fill(left);
         ctx.globalAlpha = alpha;
         ctx.fillStyle = colour;
-        ctx.fill(MARK_RIGHT);
+        ctx.fill(right);
         ctx.restore();
       };
       const now = bouncePosition(t, freeX, freeY);
@@ -78,7 +80,7 @@ export const startBounce: SceneDefinition["start"] = (canvas, options) => {
       const originY = fromTop ? 0 : H;
       ctx.globalAlpha = Math.min(1, 1.4 * (CELEBRATION - since));
       const reach = 1 - Math.exp(-2.4 * since);
-      const piece = Math.max(2, 0.012 * H);
+      const piece = Math.max(3, 0.018 * H);
       for (let i = 0; i < 170; i++) {
         const angle = h(i) * (Math.PI / 2);
         const distance = 0.95 * H * (0.25 + h(i + 0.2)) * reach;
