@@ -1,7 +1,7 @@
 import type { CurtainExtension } from "../extension/types";
 import type { CommandClient } from "../ipc/commands";
-import { useTranslateText } from "../i18n/useTranslateText";
 import type { FullAppSnapshot } from "../models/records";
+import { CoverRenderer } from "../scenes/CoverRenderer";
 
 interface ShieldViewProps {
   snapshot: FullAppSnapshot;
@@ -10,12 +10,20 @@ interface ShieldViewProps {
   extension: CurtainExtension;
 }
 
-/** Lock screen of one display (placeholder until its view arrives). */
-export function ShieldView({ hardwareId }: ShieldViewProps) {
-  const translate = useTranslateText();
+/** Lock screen of one display: for now a full-window cover of its resolved cover. */
+export function ShieldView({ snapshot, hardwareId }: ShieldViewProps) {
+  const content = snapshot.resolvedScreenCurtains[hardwareId];
+  const display = snapshot.displays.find((d) => d.hardwareId === hardwareId);
   return (
-    <div className="fixed inset-0 bg-black p-8 text-white" data-view="shield" data-hw-id={hardwareId}>
-      {translate({ key: "app:placeholder.shield", params: { display: hardwareId } })}
+    <div className="fixed inset-0 bg-black" data-view="shield" data-hw-id={hardwareId}>
+      {content && (
+        <CoverRenderer
+          content={content}
+          settings={snapshot.settings}
+          lockedAtMs={snapshot.lockState.lockedAtMs}
+          displayId={display?.displayId ?? 0}
+        />
+      )}
     </div>
   );
 }
