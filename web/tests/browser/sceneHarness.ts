@@ -34,7 +34,7 @@ export async function openCover(
   origin: string,
   setup: CoverSetup,
   contextOptions: BrowserContextOptions = {},
-  beforeLoad?: (page: Page) => Promise<void>,
+  beforeLoad?: (page: Page) => Promise<unknown>,
 ): Promise<{ page: Page; errors: string[]; logs: string[]; close: () => Promise<void> }> {
   const context = await browser.newContext({ viewport: { width: 640, height: 400 }, ...contextOptions });
   const page = await context.newPage();

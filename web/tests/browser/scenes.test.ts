@@ -26,7 +26,7 @@ afterAll(async () => {
 async function withCover(
   setup: CoverSetup,
   body: (page: Page, logs: string[], errors: string[]) => Promise<void>,
-  options: { context?: Parameters<typeof openCover>[3]; beforeLoad?: (page: Page) => Promise<void> } = {},
+  options: { context?: Parameters<typeof openCover>[3]; beforeLoad?: (page: Page) => Promise<unknown> } = {},
 ) {
   const cover = await openCover(browser, origin, setup, options.context, options.beforeLoad);
   try {
@@ -83,7 +83,8 @@ describe("frame loop", () => {
           expect(drawn).toBeLessThanOrEqual(cap * seconds + 2);
           expect(drawn).toBeGreaterThan(cap * seconds * 0.4);
         },
-        { beforeLoad: countWebGlDraws },
+        // Small, so software rendering keeps up with the display's 60 Hz.
+        { beforeLoad: countWebGlDraws, context: { viewport: { width: 160, height: 100 } } },
       );
     }
   });
