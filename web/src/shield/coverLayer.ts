@@ -1,0 +1,2 @@
+// The one place the lock screen takes its cover renderer from.
+export { CoverRenderer, isSceneMode } from "./CoverStandIn";
