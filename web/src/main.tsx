@@ -2,6 +2,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { I18nextProvider } from "react-i18next";
 import "./styles.css";
+import "./disguises/register";
 import { apexExtension } from "./apex/extension";
 import { i18n } from "./i18n/setup";
 import { api } from "./ipc/commands";
