@@ -193,3 +193,30 @@ describe("panels", () => {
     });
   });
 });
+
+describe("edition overlay", () => {
+  it("shows the agent card over plain covers only, and the click-spot progress", async () => {
+    const hud = (s: FullAppSnapshot) => {
+      for (const content of Object.values(s.resolvedScreenCurtains)) content.metadata = { showAgentHud: true, transparentTintPct: 0 };
+      s.lockState.extensionState = { "apex.hotspot_sequence": { progress: 2, total: 3 } };
+    };
+    await withPage("?view=shield", { fixture: bridge(locked(withPassword, cover("solid_color"), hud)), viewport: VIEWPORT }, async (page) => {
+      await shield(page);
+      const card = page.locator("[data-testid=agent-hud]");
+      await card.waitFor();
+      expect(await card.locator("p").allTextContents()).toEqual([
+        "Claude Code",
+        "Refactoring the payment module",
+        "Ran the test suite: 214 passed",
+      ]);
+      expect(await card.locator("[style*=width]").evaluate((e) => (e as HTMLElement).style.width)).toBe("68%");
+      expect(await page.locator("[data-testid=hotspot-badge]").textContent()).toBe("2 / 3");
+      await screenshot(page, "shield-agent-hud");
+    });
+    await withPage("?view=shield", { fixture: bridge(locked(withPassword, cover("shader_aurora"), hud)), viewport: VIEWPORT }, async (page) => {
+      await shield(page);
+      await page.locator("[data-testid=hotspot-badge]").waitFor();
+      expect(await page.locator("[data-testid=agent-hud]").count()).toBe(0);
+    });
+  });
+});
