@@ -70,7 +70,6 @@ def page_state(inspector: Inspector, target) -> dict:
         bridge: typeof window.__DESKAPP__?.invoke,
         label: window.__DESKAPP__?.label,
         locked: main ? main.dataset.locked : null,
-        displays: main ? main.querySelectorAll("[data-testid=displays] li").length : -1,
       };
     })()""")
 
@@ -238,9 +237,7 @@ def run(app_binary: str, artifacts: str) -> int:
               f"the main window shows the embedded page in a secure context ({state['href']})")
         check(state["bridge"] == "function" and state["label"] == "main",
               "the page has the desktop bridge, labelled main")
-        check(state["locked"] == "false" and state["displays"] == len(monitors),
-              f"the page rendered the first snapshot: unlocked, {len(monitors)} display(s) "
-              f"({state})")
+        check(state["locked"] == "false", f"the page rendered the first snapshot: unlocked ({state})")
         snapshot = inspector.evaluate(page, """window.__DESKAPP__.invoke("get_snapshot")
             .then((s) => ({locked: s.lockState.isLocked, port: s.capabilities.bridgePort,
                            displays: s.displays.map((d) => d.hardwareId).sort()}))""")

@@ -1,5 +1,6 @@
 import { createElement } from "react";
 import type { CurtainExtension } from "../extension/types";
+import { windowsPage } from "./pages";
 import { ShieldOverlay } from "./shield/ShieldOverlay";
 import { isVerificationScreen } from "./shield/verificationScreen";
 
@@ -9,5 +10,5 @@ export const apexExtension: CurtainExtension = {
   isVerificationScreen,
   renderShieldOverlay: (content, snapshot) => createElement(ShieldOverlay, { content, snapshot }),
   curtainContentPlugins: [],
-  pages: [],
+  pages: [windowsPage],
 };

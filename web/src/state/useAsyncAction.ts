@@ -1,33 +1,45 @@
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { normalizeError, type NormalizedError } from "../i18n/text";
 
 export interface AsyncAction {
+  /** Runs the task unless one is running; true when it finished, false otherwise. */
+  run(task: () => Promise<unknown>): Promise<boolean>;
   busy: boolean;
   error: NormalizedError | null;
-  /** Runs `action` unless one is already running; answers whether it succeeded. */
-  run(action: () => Promise<unknown>): Promise<boolean>;
+  clearError(): void;
 }
 
-/** One call at a time, its failure kept (normalised) for the view to show. */
+/** One task at a time per button; a double click starts nothing. */
 export function useAsyncAction(): AsyncAction {
-  const running = useRef(false);
+  const inFlight = useRef(false);
+  const mounted = useRef(true);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<NormalizedError | null>(null);
-  const run = useCallback(async (action: () => Promise<unknown>) => {
-    if (running.current) return false;
-    running.current = true;
-    setError(null);
+
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  const run = useCallback(async (task: () => Promise<unknown>) => {
+    if (inFlight.current) return false;
+    inFlight.current = true;
     setBusy(true);
+    setError(null);
     try {
-      await action();
+      await task();
       return true;
     } catch (caught) {
-      setError(normalizeError(caught));
+      if (mounted.current) setError(normalizeError(caught));
       return false;
     } finally {
-      running.current = false;
-      setBusy(false);
+      inFlight.current = false;
+      if (mounted.current) setBusy(false);
     }
   }, []);
-  return { busy, error, run };
+
+  const clearError = useCallback(() => setError(null), []);
+  return { run, busy, error, clearError };
 }
