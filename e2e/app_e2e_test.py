@@ -148,8 +148,14 @@ def lock_and_check(check: Check, app: App, x: XClient, inspector: Inspector, pag
     check(uncovered == 0, f"{name}: no uncovered pixel on any monitor ({uncovered})")
     if main_visible and main:
         area = main[0].rect
-        changed = count_changed(before.region(area), shot.region(area))
         total = max(area.width * area.height, 1)
+        # A shield is mapped before its page first paints; give it a moment.
+        deadline = time.monotonic() + 5
+        changed = count_changed(before.region(area), shot.region(area))
+        while changed <= total // 2 and time.monotonic() < deadline:
+            time.sleep(0.2)
+            shot = Screenshot(server.display, os.path.join(artifacts, f"{name}-locked.ppm"))
+            changed = count_changed(before.region(area), shot.region(area))
         # The shield's content is its own; the main window's light page must
         # be gone from most of its place.
         check(changed > total // 2,

@@ -83,7 +83,8 @@ describe("frame loop", () => {
           expect(drawn).toBeLessThanOrEqual(cap * seconds + 2);
           expect(drawn).toBeGreaterThan(cap * seconds * 0.4);
         },
-        { beforeLoad: countWebGlDraws },
+        // Small, so software rendering keeps up with the display's 60 Hz.
+        { beforeLoad: countWebGlDraws, context: { viewport: { width: 160, height: 100 } } },
       );
     }
   });
