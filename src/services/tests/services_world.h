@@ -26,11 +26,15 @@ class ServicesWorld : public shell_world::ShellWorld {
     ShellWorld::TearDown();
   }
 
-  void start() {
-    services_.emplace(ApexServicesManager::create(desktop_));
+  // With `with_rpc` the services are the application's extension handler
+  // (their setup runs: shortcut and tracker); without, tests drive them.
+  void start(bool with_rpc = true) {
+    if (!services_) services_.emplace(ApexServicesManager::create(desktop_));
     curtain_core::runtime::CurtainRuntimeBuilder builder;
     builder.app_id = "hushcurtain-apex-test";
-    builder.with_extension_rpc(std::make_unique<hushcurtain_apex_lib::ApexRpc>(*services_));
+    if (with_rpc) {
+      builder.with_extension_rpc(std::make_unique<hushcurtain_apex_lib::ApexRpc>(*services_));
+    }
     deskapp::Context context;
     context.package.product_name = "HushCurtain Apex";
     for (const char* label : {"main", "tray"}) {
