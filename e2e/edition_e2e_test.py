@@ -17,13 +17,9 @@ import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_e2e_test import Check, fresh_artifacts, main_page  # noqa: E402
-from app_process import MAIN_TITLE, App  # noqa: E402
-from page_inspector import Inspector  # noqa: E402
+from app_e2e_test import START_TIMEOUT, Check, fresh_artifacts  # noqa: E402
+from app_session import AppSession  # noqa: E402
 from waits import HarnessError, wait_for  # noqa: E402
-from x_session import XClient, XServer  # noqa: E402
-
-START_TIMEOUT = 30
 
 DEFAULTS = {
     "apex.differential_curtains": {"showAgentHudOnDefault": True, "screenOverrides": {}},
@@ -35,25 +31,14 @@ DEFAULTS = {
 
 def run(app_binary: str, artifacts: str) -> int:
     check = Check()
-    server = XServer(1280, 800, artifacts)
-    x = None
-    app = None
-    inspector = None
+    session = None
     try:
-        x = XClient(server.display)
-        app = App(app_binary, server.display, artifacts)
-        app.start()
-        app.wait_for_bridge(START_TIMEOUT)
-        extensions = app.config().get("settings", {}).get("extensions")
+        session = AppSession(app_binary, artifacts)
+        extensions = session.app.config().get("settings", {}).get("extensions")
         check(extensions == DEFAULTS,
               f"the first run wrote the three extension defaults ({extensions})")
-
-        wait_for("the main window", lambda: x.viewable(MAIN_TITLE), START_TIMEOUT)
-        inspector = Inspector(app.inspector_port)
-        page = wait_for("the main page in the inspector", lambda: main_page(inspector),
-                        START_TIMEOUT, 0.2)
-        snapshot = wait_for("a snapshot from the page", lambda: inspector.evaluate(
-            page, """window.__DESKAPP__?.invoke("get_snapshot").then((s) => ({
+        snapshot = wait_for("a snapshot from the page", lambda: session.evaluate(
+            """window.__DESKAPP__?.invoke("get_snapshot").then((s) => ({
               plugins: s.registeredPlugins.map((p) => [p.slot, p.id, p.source]),
               displays: s.displays.map((d) => d.hardwareId).sort(),
               covers: Object.fromEntries(Object.entries(s.resolvedScreenCurtains)
@@ -73,13 +58,8 @@ def run(app_binary: str, artifacts: str) -> int:
         traceback.print_exc()
         check(False, f"the run stopped early: {error}")
     finally:
-        if inspector is not None:
-            inspector.close()
-        if app is not None:
-            app.kill()
-        if x is not None:
-            x.close()
-        server.stop()
+        if session is not None:
+            session.close()
 
     print(f"artifacts: {artifacts}")
     print(f"{check.passed} passed, {check.failed} failed")

@@ -8,6 +8,8 @@
 #include "src/extensions/display_gate.h"
 #include "src/extensions/ext_settings.h"
 #include "src/extensions/hotspot_unlock.h"
+#include "src/services/apex_rpc.h"
+#include "src/services/services_manager.h"
 
 namespace hushcurtain_apex_lib {
 
@@ -30,7 +32,9 @@ curtain_core::runtime::CurtainRuntimeBuilder make_runtime_builder() {
   // In front of the core provider, which it then always answers for.
   builder.with_priority_curtain_provider(
       std::make_unique<apex_impl::ApexDifferentialCurtainProvider>());
-  // ApexServicesManager, wrapped in ApexRpc, joins here (with_extension_rpc).
+  // The window lock and Bluetooth services answer the "apex.*" methods.
+  builder.with_extension_rpc(
+      std::make_unique<ApexRpc>(apex_services::ApexServicesManager::create()));
   return builder;
 }
 
