@@ -1,52 +1,33 @@
 #include "src/services/desktop_platform.h"
 
+#include "src/appwin/apex_macos.h"
+#include "src/appwin/cover_placement.h"
+
 namespace hushcurtain_apex_lib::apex_services {
-
-json::Out to_json_value(const RunningAppInfo& a) {
-  return json::ObjectWriter()
-      .field("pid", a.pid)
-      .field("bundleId", a.bundle_id)
-      .field("name", a.name)
-      .field("isFrontmost", a.is_frontmost)
-      .field("isHidden", a.is_hidden)
-      .take();
-}
-
-json::Out to_json_value(const OnScreenWindowInfo& w) {
-  return json::ObjectWriter()
-      .field("windowId", w.window_id)
-      .field("pid", w.pid)
-      .field("bundleId", w.bundle_id)
-      .field("ownerName", w.owner_name)
-      .field("title", w.title)
-      .field("x", w.x)
-      .field("y", w.y)
-      .field("width", w.width)
-      .field("height", w.height)
-      .take();
-}
 
 namespace {
 
-// Until the edition's application and window natives join, the desktop
-// shows no other applications; covers still get the framework's settings.
-class FrameworkOnlyPlatform final : public DesktopPlatform {
+class NativeDesktopPlatform final : public DesktopPlatform {
  public:
-  std::vector<RunningAppInfo> list_running_apps() override { return {}; }
-  DesktopWindowSnapshot list_onscreen_windows() override { return {}; }
-  void sync_cover(const deskapp::WebviewWindow& cover, const CoverPlacement& placement) override {
-    (void)cover.set_content_protected(true);
-    (void)cover.set_ignore_cursor_events(placement.ignore_mouse);
-    (void)cover.set_position(deskapp::logical_position(placement.x, placement.y));
-    (void)cover.set_size(deskapp::logical_size(placement.width, placement.height));
+  std::vector<RunningAppInfo> list_running_apps() override {
+    return apex_platform::list_running_apps();
   }
-  void activate_app(const std::string&) override {}
+  DesktopWindowSnapshot list_onscreen_windows() override {
+    return apex_platform::list_onscreen_windows();
+  }
+  void sync_cover(const deskapp::WebviewWindow& cover, const CoverPlacement& p) override {
+    apex_platform::sync_app_curtain_window(cover, p.target_window_id, p.ignore_mouse, p.make_key,
+                                           p.x, p.y, p.width, p.height);
+  }
+  void activate_app(const std::string& bundle_id) override {
+    apex_macos_activate_app_by_bundle_id(bundle_id.c_str());
+  }
 };
 
 }  // namespace
 
 std::shared_ptr<DesktopPlatform> system_desktop_platform() {
-  return std::make_shared<FrameworkOnlyPlatform>();
+  return std::make_shared<NativeDesktopPlatform>();
 }
 
 }  // namespace hushcurtain_apex_lib::apex_services

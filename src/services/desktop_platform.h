@@ -9,51 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "core/util/json.h"
 #include "deskapp/window.h"
+#include "src/appwin/app_listing.h"
+#include "src/appwin/own_bundle.h"
 
 namespace hushcurtain_apex_lib::apex_services {
 
-namespace json = curtain_core::util::json;
-
-// The reverse-domain prefix of this product's own applications: their
-// windows are never locked.
-inline constexpr const char* kOwnBundleIdPrefix = "com.hushcurtain.";
-
-struct RunningAppInfo {
-  std::int32_t pid = 0;
-  std::string bundle_id;
-  std::string name;
-  bool is_frontmost = false;
-  bool is_hidden = false;
-
-  friend bool operator==(const RunningAppInfo&, const RunningAppInfo&) = default;
-};
-
-// Frame in the window server's space: points, origin at the top left of the
-// main display, y downward.
-struct OnScreenWindowInfo {
-  std::uint32_t window_id = 0;
-  std::int32_t pid = 0;
-  std::string bundle_id;
-  std::string owner_name;
-  std::string title;
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-
-  friend bool operator==(const OnScreenWindowInfo&, const OnScreenWindowInfo&) = default;
-};
-
-struct DesktopWindowSnapshot {
-  std::string frontmost_bundle_id;
-  std::int32_t frontmost_pid = 0;
-  std::vector<OnScreenWindowInfo> windows;  // front to back
-};
-
-json::Out to_json_value(const RunningAppInfo& a);
-json::Out to_json_value(const OnScreenWindowInfo& w);
+using apex_platform::DesktopWindowSnapshot;
+using apex_platform::OnScreenWindowInfo;
+using apex_platform::RunningAppInfo;
 
 // Where a cover goes and how it behaves.
 struct CoverPlacement {
@@ -79,7 +43,7 @@ class DesktopPlatform {
   virtual void activate_app(const std::string& bundle_id) = 0;
 };
 
-// The platform of the running application.
+// The platform of the running application: the edition's natives.
 std::shared_ptr<DesktopPlatform> system_desktop_platform();
 
 }  // namespace hushcurtain_apex_lib::apex_services

@@ -29,7 +29,7 @@ void ApexServicesManager::lock_frontmost_window_or_app(
   const OnScreenWindowInfo* chosen = choose_window(desktop, window_id);
   if (chosen == nullptr) return;
   const OnScreenWindowInfo window = *chosen;
-  if (window.bundle_id.starts_with(kOwnBundleIdPrefix)) return;
+  if (window.bundle_id.starts_with(apex_platform::kOwnBundlePrefix)) return;
 
   auto inner = lock();
   const auto& settings = inner->persisted.window_settings;

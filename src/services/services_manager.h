@@ -8,6 +8,7 @@
 // mutex is taken.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -50,6 +51,13 @@ struct ServicesInner {
   const RuleRuntimeTrack* find_track(const std::string& id) const;
   // Enabled, and locked (or without a track yet).
   bool rule_is_active(const AutoLockAppRule& rule) const;
+};
+
+// The tracker's waits: one pass after every `pass_sleep`, and
+// `idle_extra_sleep` more after a pass with nothing to cover.
+struct TrackerTiming {
+  std::chrono::milliseconds pass_sleep{160};
+  std::chrono::milliseconds idle_extra_sleep{450};
 };
 
 class ApexServicesManager {
@@ -105,7 +113,7 @@ class ApexServicesManager {
 
   // Starts the tracker thread (once; later calls do nothing). It ends when
   // the last handle of the services goes.
-  void start_window_curtain_tracker(const deskapp::App& app) const;
+  void start_window_curtain_tracker(const deskapp::App& app, TrackerTiming timing = {}) const;
 
   // Window unlock by password: a quick lock with the main password, a rule
   // with its own password or else the main one. An unknown key succeeds.

@@ -35,17 +35,17 @@ StoppableThread::~StoppableThread() {
   }
 }
 
-bool StoppableThread::start(std::function<void(const StopSignal&)> body) {
+StoppableThread::Start StoppableThread::start(std::function<void(const StopSignal&)> body) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (signal_) return false;
+  if (signal_) return Start::kAlreadyRunning;
   auto signal = std::make_shared<StopSignal>();
   try {
     thread_ = std::thread([signal, body = std::move(body)] { body(*signal); });
   } catch (const std::system_error&) {
-    return false;
+    return Start::kFailed;
   }
   signal_ = std::move(signal);
-  return true;
+  return Start::kStarted;
 }
 
 }  // namespace hushcurtain_apex_lib::apex_services

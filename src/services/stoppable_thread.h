@@ -34,8 +34,9 @@ class StoppableThread {
   // the thread is let go and ends at its next check of the signal.
   ~StoppableThread();
 
-  // Starts `body` once; false when it runs already or cannot be started.
-  bool start(std::function<void(const StopSignal&)> body);
+  enum class Start { kStarted, kAlreadyRunning, kFailed };
+  // Starts `body` once.
+  Start start(std::function<void(const StopSignal&)> body);
 
  private:
   std::mutex mutex_;

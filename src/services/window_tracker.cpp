@@ -217,10 +217,10 @@ void publish_tracker_pass(const deskapp::App& app, const ApexServicesManager& se
   if (pass.tracks_changed) services.emit_update(app);
 }
 
-void ApexServicesManager::start_window_curtain_tracker(const deskapp::App& app) const {
+void ApexServicesManager::start_window_curtain_tracker(const deskapp::App& app,
+                                                       TrackerTiming timing) const {
   std::weak_ptr<Shared> weak = shared_;
-  const TrackerTiming timing;
-  const bool started = shared_->tracker.start([weak, app, timing](const StopSignal& signal) {
+  const auto started = shared_->tracker.start([weak, app, timing](const StopSignal& signal) {
     while (signal.sleep_for(timing.pass_sleep)) {
       TrackerPassResult pass;
       {
@@ -233,7 +233,10 @@ void ApexServicesManager::start_window_curtain_tracker(const deskapp::App& app) 
       if (pass.idle && !signal.sleep_for(timing.idle_extra_sleep)) return;
     }
   });
-  (void)started;
+  if (started == StoppableThread::Start::kFailed) {
+    std::fprintf(stderr, "failed to spawn thread\n");
+    std::abort();
+  }
 }
 
 }  // namespace hushcurtain_apex_lib::apex_services

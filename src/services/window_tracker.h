@@ -60,11 +60,6 @@ std::string cover_label(std::uint32_t window_id);
 // The cover's page, its query values percent-encoded.
 std::string cover_page(const std::string& target_key, std::uint32_t window_id);
 
-struct TrackerTiming {
-  std::chrono::milliseconds pass_sleep{160};
-  std::chrono::milliseconds idle_extra_sleep{450};
-};
-
 // A whole application's lock matches a window by bundle id, or by owner name
 // ignoring ASCII case.
 bool matches_app(const std::string& bundle_id, const std::string& app_name,

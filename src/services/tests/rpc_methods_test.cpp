@@ -22,8 +22,10 @@ class RpcTest : public ServicesWorld {
                            42,
                            {listed_window(1, 42, "com.ed", "Editor", "One"),
                             listed_window(7, 42, "com.ed", "Editor", "Seven")}});
+    before_start();
     start();
   }
+  virtual void before_start() {}
   Json ok(const std::string& method, Json params = Json::object()) {
     auto r = rpc(method, std::move(params));
     EXPECT_TRUE(r.ok) << method << ": " << r.json_text;
@@ -55,6 +57,32 @@ TEST_F(RpcTest, SetupRegisteredTheShortcutAndStartedTheTracker) {
   EXPECT_EQ(snapshot["openWindows"].size(), 2u);
   ok("apex.quick_lock_window", {{"windowId", 7}});
   EXPECT_TRUE(eventually([&] { return sim_->window("curtain-appwin-7").has_value(); }, 2s));
+}
+
+TEST_F(RpcTest, TheShortcutLocksTheFrontWindowOnItsPress) {
+  auto combination = curtain_core::shortcuts::parse("CommandOrControl+Shift+W").value().value();
+  ASSERT_TRUE(sim_->press_shortcut(combination, deskapp::ShortcutState::kReleased).ok());
+  EXPECT_TRUE(services_->lock()->quick_locks.empty());
+  ASSERT_TRUE(sim_->press_shortcut(combination, deskapp::ShortcutState::kPressed).ok());
+  auto inner = services_->lock();
+  ASSERT_EQ(inner->quick_locks.size(), 1u);
+  EXPECT_EQ(inner->quick_locks[0].key, "quick-win-1");
+}
+
+class HeldShortcutTest : public RpcTest {
+ protected:
+  void before_start() override {
+    sim_->hold_elsewhere(
+        curtain_core::shortcuts::parse("CommandOrControl+Shift+W").value().value());
+  }
+};
+
+TEST_F(HeldShortcutTest, TheErrorIsShownAndStartUpGoesOn) {
+  auto snapshot = ok("apex.get_services_snapshot");
+  EXPECT_EQ(snapshot["shortcutError"], text_json("backend:shortcut.inUse"));
+  ok("apex.quick_lock_window", {{"windowId", 7}});
+  EXPECT_TRUE(eventually([&] { return sim_->window("curtain-appwin-7").has_value(); }, 2s))
+      << "the tracker did not start";
 }
 
 TEST_F(RpcTest, UnknownMethodsByExactName) {
