@@ -10,21 +10,18 @@ window manager, which this X server does not have.
 
 from __future__ import annotations
 
-import argparse
 import json
 import os
 import subprocess
 import sys
-import tempfile
 import time
-import traceback
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_e2e_test import WAIT, Check, fresh_artifacts  # noqa: E402
+from app_e2e_test import WAIT, Check  # noqa: E402
 from app_process import MAIN_TITLE  # noqa: E402
-from app_session import AppSession  # noqa: E402
-from waits import HarnessError, became  # noqa: E402
+from app_session import AppSession, run_session_test  # noqa: E402
+from waits import became  # noqa: E402
 from x_session import Rect, count_colour  # noqa: E402
 
 CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "config", "app.json")
@@ -174,46 +171,20 @@ def check_close_button(check: Check, session: AppSession, window: Rect) -> None:
           "the app keeps running after the close button")
 
 
-def run(app_binary: str, artifacts: str) -> int:
-    check = Check()
-    session = None
-    try:
-        session = AppSession(app_binary, artifacts)
-        region = session.evaluate(FIND_REGION)
-        if region["added"]:
-            print("     the page has no drag region yet: the test adds one")
-        window = session.main_rect()
-        check_top_edge(check, session, window, region["viewport"])
-        time.sleep(0.3)
-        session.screenshot("window-bar.ppm")
-        save_png(os.path.join(artifacts, "window-bar.ppm"), window,
-                 os.path.join(artifacts, "window-bar.png"))
-        if check(region["x"] is not None, f"the drag region has a free point ({region})"):
-            check_dragging(check, session, region)
-        check_close_button(check, session, session.main_rect())
-    except (HarnessError, OSError, ValueError, KeyError, TypeError, AttributeError) as error:
-        traceback.print_exc()
-        check(False, f"the run stopped early: {error}")
-    finally:
-        if session is not None:
-            session.close()
-    print(f"artifacts: {artifacts}")
-    print(f"{check.passed} passed, {check.failed} failed")
-    return 0 if check.failed == 0 else 1
-
-
-def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--app", required=True, help="the hushcurtain_apex executable")
-    parser.add_argument("--artifacts", help="folder for screenshots and logs")
-    args = parser.parse_args()
-    artifacts = args.artifacts or tempfile.mkdtemp(prefix="hushcurtain-e2e-")
-    fresh_artifacts(artifacts)
-    started = time.monotonic()
-    code = run(os.path.abspath(args.app), artifacts)
-    print(f"took {time.monotonic() - started:.1f} s")
-    return code
+def check_session(check: Check, session: AppSession) -> None:
+    region = session.evaluate(FIND_REGION)
+    if region["added"]:
+        print("     the page has no drag region yet: the test adds one")
+    window = session.main_rect()
+    check_top_edge(check, session, window, region["viewport"])
+    time.sleep(0.3)
+    session.screenshot("window-bar.ppm")
+    save_png(os.path.join(session.artifacts, "window-bar.ppm"), window,
+             os.path.join(session.artifacts, "window-bar.png"))
+    if check(region["x"] is not None, f"the drag region has a free point ({region})"):
+        check_dragging(check, session, region)
+    check_close_button(check, session, session.main_rect())
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_session_test(__doc__, check_session))
