@@ -2,8 +2,8 @@
 """End-to-end test of the main window's overlay title bar: the page fills
 the window up to its top edge, the three window buttons float over its
 top-left corner at the configured place, a press-and-drag on the page's drag
-region moves the window (elsewhere it does not), and the close button hides
-the window while the app keeps running. Minimising and maximising need a
+region moves the window (elsewhere it does not), its corner resizes it, and
+the close button hides the window while the app keeps running. Minimising and maximising need a
 window manager, which this X server does not have.
 
     window_bar_e2e_test.py --app path/to/hushcurtain_apex [--artifacts DIR]"""
@@ -160,6 +160,19 @@ def check_dragging(check: Check, session: AppSession, point: dict) -> None:
         check(after == before, f"a drag elsewhere on the page leaves the window ({before} {after})")
 
 
+def check_resizing(check: Check, session: AppSession) -> None:
+    before = session.main_rect()
+    sx, sy = before.x + before.width - 3, before.y + before.height - 3
+    session.pointer(f"mousemove {sx} {sy}", "mousedown 1", f"mousemove {sx + 30} {sy + 20}",
+                    f"mousemove {sx + 60} {sy + 40}", "sleep 0.3", "mouseup 1")
+    session.settle()
+    after = session.main_rect()
+    grown = (after.width - before.width, after.height - before.height) if after else None
+    check(grown is not None and 30 <= grown[0] <= 60 and 20 <= grown[1] <= 40
+          and (after.x, after.y) == (before.x, before.y),
+          f"pulling the bottom-right corner resizes the window ({grown})")
+
+
 def check_close_button(check: Check, session: AppSession, window: Rect) -> None:
     close = configured_buttons()[0][1]
     cx, cy = window.x + close.x + close.width // 2, window.y + close.y + close.height // 2
@@ -181,6 +194,7 @@ def check_session(check: Check, session: AppSession) -> None:
     session.screenshot("window-bar.ppm")
     save_png(os.path.join(session.artifacts, "window-bar.ppm"), window,
              os.path.join(session.artifacts, "window-bar.png"))
+    check_resizing(check, session)
     if check(region["x"] is not None, f"the drag region has a free point ({region})"):
         check_dragging(check, session, region)
     check_close_button(check, session, session.main_rect())
