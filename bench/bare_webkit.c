@@ -39,14 +39,16 @@ static GtkWidget* open_window(const char* title, const char* query, int width, i
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), title);
   gtk_window_set_default_size(GTK_WINDOW(window), width, height);
-  GtkWidget* view = first != NULL ? webkit_web_view_new_with_related_view(first)
-                                  : webkit_web_view_new_with_context(webkit_web_context_new_ephemeral());
-  if (first == NULL) {
-    WebKitWebContext* context = webkit_web_view_get_context(WEBKIT_WEB_VIEW(view));
+  GtkWidget* view;
+  if (first != NULL) {
+    view = webkit_web_view_new_with_related_view(first);
+  } else {
+    WebKitWebContext* context = webkit_web_context_new_ephemeral();
     webkit_web_context_set_sandbox_enabled(context, TRUE);
     webkit_web_context_register_uri_scheme(context, "bare", serve, NULL, NULL);
     webkit_security_manager_register_uri_scheme_as_secure(
         webkit_web_context_get_security_manager(context), "bare");
+    view = webkit_web_view_new_with_context(context);
     first = WEBKIT_WEB_VIEW(view);
   }
   gtk_container_add(GTK_CONTAINER(window), view);
@@ -59,10 +61,17 @@ static GtkWidget* open_window(const char* title, const char* query, int width, i
 
 static gboolean lock(gpointer unused) {
   (void)unused;
-  GtkWidget* shield = open_window("Curtain Shield", "?view=shield", 800, 600);
+  /* As the app's shield: undecorated, transparent, above, the monitor's size. */
+  GdkRectangle area;
+  gdk_monitor_get_geometry(gdk_display_get_primary_monitor(gdk_display_get_default()), &area);
+  GtkWidget* shield = open_window("Curtain Shield", "?view=shield", area.width, area.height);
   gtk_window_set_decorated(GTK_WINDOW(shield), FALSE);
   gtk_window_set_keep_above(GTK_WINDOW(shield), TRUE);
-  gtk_window_fullscreen(GTK_WINDOW(shield));
+  gtk_widget_set_visual(shield, gdk_screen_get_rgba_visual(gtk_widget_get_screen(shield)));
+  gtk_widget_set_app_paintable(shield, TRUE);
+  GdkRGBA clear = {0, 0, 0, 0};
+  webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(shield))), &clear);
+  gtk_window_move(GTK_WINDOW(shield), area.x, area.y);
   gtk_widget_show(shield);
   return G_SOURCE_REMOVE;
 }
