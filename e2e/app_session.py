@@ -5,12 +5,15 @@ page through the inspector, and the pointer driven as a person would
 
 from __future__ import annotations
 
+import argparse
 import os
 import subprocess
+import tempfile
 import time
-from typing import Optional
+import traceback
+from typing import Callable, Optional
 
-from app_e2e_test import ROOT_COLOUR, START_TIMEOUT, main_page
+from app_e2e_test import ROOT_COLOUR, START_TIMEOUT, Check, fresh_artifacts, main_page
 from app_process import MAIN_TITLE, App
 from page_inspector import Inspector
 from waits import HarnessError, wait_for
@@ -72,3 +75,30 @@ class AppSession:
         if self.x is not None:
             self.x.close()
         self.server.stop()
+
+
+def run_session_test(doc: str, body: Callable[[Check, AppSession], None]) -> int:
+    """The command line of a test file (--app, --artifacts): `body` checks
+    one AppSession; the exit status says whether every check passed."""
+    parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
+    parser.add_argument("--app", required=True, help="the hushcurtain_apex executable")
+    parser.add_argument("--artifacts", help="folder for screenshots and logs")
+    args = parser.parse_args()
+    artifacts = args.artifacts or tempfile.mkdtemp(prefix="hushcurtain-e2e-")
+    fresh_artifacts(artifacts)
+    started = time.monotonic()
+    check = Check()
+    session = None
+    try:
+        session = AppSession(os.path.abspath(args.app), artifacts)
+        body(check, session)
+    except (HarnessError, OSError, ValueError, KeyError, TypeError, AttributeError) as error:
+        traceback.print_exc()
+        check(False, f"the run stopped early: {error}")
+    finally:
+        if session is not None:
+            session.close()
+    print(f"artifacts: {artifacts}")
+    print(f"{check.passed} passed, {check.failed} failed")
+    print(f"took {time.monotonic() - started:.1f} s")
+    return 0 if check.failed == 0 else 1

@@ -2,29 +2,26 @@
 """End-to-end test of the main window's overlay title bar: the page fills
 the window up to its top edge, the three window buttons float over its
 top-left corner at the configured place, a press-and-drag on the page's drag
-region moves the window (elsewhere it does not), and the close button hides
-the window while the app keeps running. Minimising and maximising need a
+region moves the window (elsewhere it does not), its corner resizes it, and
+the close button hides the window while the app keeps running. Minimising and maximising need a
 window manager, which this X server does not have.
 
     window_bar_e2e_test.py --app path/to/hushcurtain_apex [--artifacts DIR]"""
 
 from __future__ import annotations
 
-import argparse
 import json
 import os
 import subprocess
 import sys
-import tempfile
 import time
-import traceback
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_e2e_test import WAIT, Check, fresh_artifacts  # noqa: E402
+from app_e2e_test import WAIT, Check  # noqa: E402
 from app_process import MAIN_TITLE  # noqa: E402
-from app_session import AppSession  # noqa: E402
-from waits import HarnessError, became  # noqa: E402
+from app_session import AppSession, run_session_test  # noqa: E402
+from waits import became  # noqa: E402
 from x_session import Rect, count_colour  # noqa: E402
 
 CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "config", "app.json")
@@ -163,6 +160,19 @@ def check_dragging(check: Check, session: AppSession, point: dict) -> None:
         check(after == before, f"a drag elsewhere on the page leaves the window ({before} {after})")
 
 
+def check_resizing(check: Check, session: AppSession) -> None:
+    before = session.main_rect()
+    sx, sy = before.x + before.width - 3, before.y + before.height - 3
+    session.pointer(f"mousemove {sx} {sy}", "mousedown 1", f"mousemove {sx + 30} {sy + 20}",
+                    f"mousemove {sx + 60} {sy + 40}", "sleep 0.3", "mouseup 1")
+    session.settle()
+    after = session.main_rect()
+    grown = (after.width - before.width, after.height - before.height) if after else None
+    check(grown is not None and 30 <= grown[0] <= 60 and 20 <= grown[1] <= 40
+          and (after.x, after.y) == (before.x, before.y),
+          f"pulling the bottom-right corner resizes the window ({grown})")
+
+
 def check_close_button(check: Check, session: AppSession, window: Rect) -> None:
     close = configured_buttons()[0][1]
     cx, cy = window.x + close.x + close.width // 2, window.y + close.y + close.height // 2
@@ -174,46 +184,21 @@ def check_close_button(check: Check, session: AppSession, window: Rect) -> None:
           "the app keeps running after the close button")
 
 
-def run(app_binary: str, artifacts: str) -> int:
-    check = Check()
-    session = None
-    try:
-        session = AppSession(app_binary, artifacts)
-        region = session.evaluate(FIND_REGION)
-        if region["added"]:
-            print("     the page has no drag region yet: the test adds one")
-        window = session.main_rect()
-        check_top_edge(check, session, window, region["viewport"])
-        time.sleep(0.3)
-        session.screenshot("window-bar.ppm")
-        save_png(os.path.join(artifacts, "window-bar.ppm"), window,
-                 os.path.join(artifacts, "window-bar.png"))
-        if check(region["x"] is not None, f"the drag region has a free point ({region})"):
-            check_dragging(check, session, region)
-        check_close_button(check, session, session.main_rect())
-    except (HarnessError, OSError, ValueError, KeyError, TypeError, AttributeError) as error:
-        traceback.print_exc()
-        check(False, f"the run stopped early: {error}")
-    finally:
-        if session is not None:
-            session.close()
-    print(f"artifacts: {artifacts}")
-    print(f"{check.passed} passed, {check.failed} failed")
-    return 0 if check.failed == 0 else 1
-
-
-def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--app", required=True, help="the hushcurtain_apex executable")
-    parser.add_argument("--artifacts", help="folder for screenshots and logs")
-    args = parser.parse_args()
-    artifacts = args.artifacts or tempfile.mkdtemp(prefix="hushcurtain-e2e-")
-    fresh_artifacts(artifacts)
-    started = time.monotonic()
-    code = run(os.path.abspath(args.app), artifacts)
-    print(f"took {time.monotonic() - started:.1f} s")
-    return code
+def check_session(check: Check, session: AppSession) -> None:
+    region = session.evaluate(FIND_REGION)
+    if region["added"]:
+        print("     the page has no drag region yet: the test adds one")
+    window = session.main_rect()
+    check_top_edge(check, session, window, region["viewport"])
+    time.sleep(0.3)
+    session.screenshot("window-bar.ppm")
+    save_png(os.path.join(session.artifacts, "window-bar.ppm"), window,
+             os.path.join(session.artifacts, "window-bar.png"))
+    check_resizing(check, session)
+    if check(region["x"] is not None, f"the drag region has a free point ({region})"):
+        check_dragging(check, session, region)
+    check_close_button(check, session, session.main_rect())
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_session_test(__doc__, check_session))

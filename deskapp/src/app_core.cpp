@@ -105,7 +105,7 @@ Result<int> AppCore::run(RunEventHandler hook) {
     phase_ = Phase::kEnded;
     code = exit_code_;
   }
-  if (!failure) send_run_event(RunEvent{RunEvent::Kind::kExit, false, code});
+  if (!failure) send_run_event(RunEvent{RunEvent::Kind::kExit, false, code, {}});
   teardown();
   if (failure) return *failure;
   return code;
@@ -136,7 +136,7 @@ void AppCore::on_ready(std::optional<Error>& failure) {
       return;
     }
   }
-  send_run_event(RunEvent{RunEvent::Kind::kReady, false, 0});
+  send_run_event(RunEvent{RunEvent::Kind::kReady, false, 0, {}});
 }
 
 void AppCore::exit(int code) {
@@ -150,7 +150,7 @@ void AppCore::exit(int code) {
       core->exiting_ = true;
       core->exit_code_ = code;
     }
-    core->send_run_event(RunEvent{RunEvent::Kind::kExitRequested, false, code});
+    core->send_run_event(RunEvent{RunEvent::Kind::kExitRequested, false, code, {}});
     core->backend_->quit_loop();
   });
 }
@@ -744,7 +744,11 @@ void AppCore::reopen_requested() {
   bool any_visible = std::any_of(peers.begin(), peers.end(), [](const auto& peer) {
     return peer->is_visible().value_or(false);
   });
-  send_run_event(RunEvent{RunEvent::Kind::kReopen, any_visible, 0});
+  send_run_event(RunEvent{RunEvent::Kind::kReopen, any_visible, 0, {}});
+}
+
+void AppCore::web_process_terminated(const std::vector<std::string>& labels) {
+  send_run_event(RunEvent{RunEvent::Kind::kWebProcessTerminated, false, 0, labels});
 }
 
 Result<ServedAsset> AppCore::asset_requested(const std::string& /*label*/,

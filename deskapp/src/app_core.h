@@ -113,6 +113,7 @@ class AppCore : public BackendHost, public std::enable_shared_from_this<AppCore>
   void menu_item_selected(const std::string& tray_id, const std::string& item_id) override;
   void shortcut_event(const Shortcut& shortcut, ShortcutState state) override;
   void reopen_requested() override;
+  void web_process_terminated(const std::vector<std::string>& labels) override;
   Result<ServedAsset> asset_requested(const std::string& label, const std::string& path) override;
 
  private:
