@@ -1,5 +1,6 @@
 import { createElement } from "react";
 import type { CurtainExtension } from "../extension/types";
+import { apexScreenAppearance } from "./appearance/displayAppearance";
 import { windowsPage } from "./pages";
 import { ShieldOverlay } from "./shield/ShieldOverlay";
 import { isVerificationScreen } from "./shield/verificationScreen";
@@ -7,6 +8,7 @@ import { isVerificationScreen } from "./shield/verificationScreen";
 // The edition's additions to the views; its pages and sections join here.
 export const apexExtension: CurtainExtension = {
   brandTitle: "HushCurtain Apex",
+  screenAppearance: apexScreenAppearance,
   isVerificationScreen,
   renderShieldOverlay: (content, snapshot) => createElement(ShieldOverlay, { content, snapshot }),
   curtainContentPlugins: [],

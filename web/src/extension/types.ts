@@ -13,6 +13,7 @@ export interface SectionProps {
 export interface ScreenAppearanceAccessor<Appearance = unknown> {
   get(settings: CurtainSettings, hardwareId: string): Appearance;
   set(settings: CurtainSettings, hardwareId: string, appearance: Appearance): CurtainSettings;
+  setAll(settings: CurtainSettings, appearance: Appearance): CurtainSettings;
 }
 
 export interface CurtainContentPlugin {
