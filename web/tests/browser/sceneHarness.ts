@@ -118,3 +118,65 @@ export async function countWebGlDraws(page: Page): Promise<void> {
 }
 
 export const drawCount = (page: Page) => page.evaluate(() => (window as unknown as { __draws: number }).__draws);
+
+/** Share of the screen (sampled) whose colour is further than `tolerance` from `rgb`. */
+export async function litShare(page: Page, rgb: readonly number[], tolerance = 24, clip?: { x: number; y: number; width: number; height: number }): Promise<number> {
+  const png = (await page.screenshot(clip ? { clip } : {})).toString("base64");
+  return page.evaluate(
+    async ([data, colour, limit]) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${data}`;
+      await image.decode();
+      const canvas = document.createElement("canvas");
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+      ctx.drawImage(image, 0, 0);
+      const pixels = ctx.getImageData(0, 0, image.width, image.height).data;
+      let lit = 0;
+      let all = 0;
+      for (let i = 0; i < pixels.length; i += 4 * 7) {
+        all++;
+        const d = Math.max(...[0, 1, 2].map((c) => Math.abs(pixels[i + c]! - (colour as number[])[c]!)));
+        if (d > (limit as number)) lit++;
+      }
+      return lit / all;
+    },
+    [png, rgb, tolerance] as const,
+  );
+}
+
+/** Runs of bright pixels along each sampled row: the most found on any row. */
+export async function mostRunsOnARow(page: Page, threshold: number, minimumWidth: number): Promise<number> {
+  const png = (await page.screenshot()).toString("base64");
+  return page.evaluate(
+    async ([data, limit, width]) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${data}`;
+      await image.decode();
+      const canvas = document.createElement("canvas");
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+      ctx.drawImage(image, 0, 0);
+      const pixels = ctx.getImageData(0, 0, image.width, image.height).data;
+      let most = 0;
+      for (let y = 0; y < image.height; y += 3) {
+        let runs = 0;
+        let run = 0;
+        for (let x = 0; x <= image.width; x++) {
+          const at = (y * image.width + x) * 4;
+          const bright = x < image.width && Math.max(pixels[at]!, pixels[at + 1]!, pixels[at + 2]!) > (limit as number);
+          if (bright) run++;
+          else {
+            if (run >= (width as number)) runs++;
+            run = 0;
+          }
+        }
+        most = Math.max(most, runs);
+      }
+      return most;
+    },
+    [png, threshold, minimumWidth] as const,
+  );
+}
