@@ -1,9 +1,11 @@
 import type { CurtainExtension } from "../extension/types";
 import { windowsPage } from "./pages";
+import { apexScreenAppearance } from "./screenAppearance";
 
 // The edition's additions to the views; its pages and sections join here.
 export const apexExtension: CurtainExtension = {
   brandTitle: "HushCurtain Apex",
+  screenAppearance: apexScreenAppearance,
   curtainContentPlugins: [],
   pages: [windowsPage],
 };
