@@ -1,7 +1,7 @@
 import { createElement } from "react";
 import type { CurtainExtension } from "../extension/types";
-import { apexScreenAppearance } from "./appearance/displayAppearance";
 import { windowsPage } from "./pages";
+import { apexScreenAppearance } from "./screenAppearance";
 import { ShieldOverlay } from "./shield/ShieldOverlay";
 import { isVerificationScreen } from "./shield/verificationScreen";
 

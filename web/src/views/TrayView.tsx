@@ -1,10 +1,9 @@
 import { Lock, Power, ScanEye, Settings, Timer } from "lucide-react";
 import { useTranslation } from "react-i18next";
-import { appearanceAccessor } from "../appearance/screenAppearance";
+import { coreAppearance } from "../appearance/appearance";
 import { TileStill } from "../covers/TileStill";
 import { formatShortcut } from "../format/shortcut";
 import { keyPlatform } from "../format/platform";
-import { readSceneSettings } from "../scenes/options";
 import { useSettingsSaver } from "../state/useSettingsSaver";
 import { catalogueIndex, quickCovers } from "../tray/quickCovers";
 import { MODES } from "../scenes/catalogue";
@@ -20,9 +19,8 @@ export function TrayView({ snapshot, setSnapshot, client, extension }: SnapshotV
   const { updateSettings } = useSettingsSaver(snapshot, client, setSnapshot);
   const { settings, displays } = snapshot;
   const reference = displays.find((d) => d.isPrimary) ?? displays[0];
-  const accessor = appearanceAccessor(extension);
+  const accessor = extension.screenAppearance ?? coreAppearance;
   const appearance = accessor.get(settings, reference?.hardwareId ?? "");
-  const sceneSettings = readSceneSettings(settings);
   const current = MODES[catalogueIndex(appearance.mode)]!;
 
   // The panel closes first, so it is not left over the shields.
@@ -37,7 +35,7 @@ export function TrayView({ snapshot, setSnapshot, client, extension }: SnapshotV
   return (
     <div className="tray-panel" data-view="tray">
       <div className="tray-curtain">
-        <TileStill appearance={appearance} sceneSettings={sceneSettings} />
+        <TileStill appearance={appearance} settings={settings} />
         <div className="tray-curtain-caption">
           <p className="tray-status" data-testid="tray-status">
             {snapshot.lockState.isLocked ? t("app:common.locked") : t("app:common.unlocked")}
@@ -71,7 +69,7 @@ export function TrayView({ snapshot, setSnapshot, client, extension }: SnapshotV
               aria-pressed={entry.id === current.id}
               onClick={() => chooseCover(entry.id)}
             >
-              <TileStill appearance={{ ...appearance, mode: entry.id }} sceneSettings={sceneSettings} />
+              <TileStill appearance={{ ...appearance, mode: entry.id }} settings={settings} />
             </button>
           ))}
         </div>

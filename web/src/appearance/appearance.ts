@@ -1,6 +1,6 @@
-// What one display shows, read and written through an accessor: the core one
-// gives every display the defaults; the edition's keeps a cover per display.
-import type { ScreenAppearanceAccessor } from "../extension/types";
+// What one display shows, read from and written into the settings record.
+// The core keeps one appearance for all displays; the edition's accessor
+// keeps one per display.
 import type { CurtainSettings } from "../models/records";
 
 export interface Appearance {
@@ -8,6 +8,18 @@ export interface Appearance {
   solidColorHex: string;
   customImageDataUrl: string | null;
   imageFit: string;
+}
+
+/** The display an appearance is written for. */
+export interface ScreenRef {
+  hardwareId: string;
+  name: string;
+}
+
+export interface AppearanceAccessor {
+  get(settings: CurtainSettings, hardwareId: string): Appearance;
+  set(settings: CurtainSettings, screen: ScreenRef, appearance: Appearance): CurtainSettings;
+  setAll(settings: CurtainSettings, appearance: Appearance): CurtainSettings;
 }
 
 export function defaultAppearance(settings: CurtainSettings): Appearance {
@@ -29,13 +41,9 @@ export function withDefaultAppearance(settings: CurtainSettings, appearance: App
   };
 }
 
-export const coreAppearance: ScreenAppearanceAccessor<Appearance> = {
+/** Every display shows the defaults. */
+export const coreAppearance: AppearanceAccessor = {
   get: (settings) => defaultAppearance(settings),
-  set: (settings, _hardwareId, appearance) => withDefaultAppearance(settings, appearance),
+  set: (settings, _screen, appearance) => withDefaultAppearance(settings, appearance),
   setAll: (settings, appearance) => withDefaultAppearance(settings, appearance),
 };
-
-/** The extension's accessor when it has one, else the core one. */
-export function appearanceAccessor(extension: { screenAppearance?: ScreenAppearanceAccessor }): ScreenAppearanceAccessor<Appearance> {
-  return (extension.screenAppearance as ScreenAppearanceAccessor<Appearance> | undefined) ?? coreAppearance;
-}
