@@ -4,7 +4,7 @@ import type { CurtainExtension } from "../extension/types";
 import type { CommandClient } from "../ipc/commands";
 import type { FullAppSnapshot } from "../models/records";
 import { CoverRenderer } from "../shield/coverLayer";
-import { ErrorGuard } from "../shield/ErrorGuard";
+import { PictureGuard } from "./main/lock/PictureGuard";
 import { PanelBand, PanelRow } from "../shield/PanelBand";
 import { PasswordPrompt } from "../shield/PasswordPrompt";
 import { PreviewBadge } from "../shield/PreviewBadge";
@@ -51,19 +51,19 @@ export function ShieldView({ snapshot, hardwareId, client, extension }: ShieldVi
       data-forwarding={String(forwarding)}
     >
       <div className="absolute inset-0" data-testid="cover-layer">
-        <ErrorGuard key={content.mode} fallback={<div className="absolute inset-0 bg-black" data-testid="cover-fallback" />}>
+        <PictureGuard key={content.mode} fallback={<div className="absolute inset-0 bg-black" data-testid="cover-fallback" />}>
           {plugin ? (
             plugin.render({ content, snapshot, hardwareId })
           ) : (
             <CoverRenderer content={content} settings={snapshot.settings} lockedAtMs={lock.lockedAtMs} displayId={displayId} />
           )}
-        </ErrorGuard>
+        </PictureGuard>
       </div>
       {extension.renderShieldOverlay && (
         <div className="pointer-events-none absolute inset-0 z-10" data-testid="overlay-layer">
-          <ErrorGuard key={content.mode} fallback={null}>
+          <PictureGuard key={content.mode} fallback={null}>
             {extension.renderShieldOverlay(content, snapshot, hardwareId)}
-          </ErrorGuard>
+          </PictureGuard>
         </div>
       )}
       {lock.previewAutoUnlockAtMs !== null && <PreviewBadge unlockAtMs={lock.previewAutoUnlockAtMs} />}

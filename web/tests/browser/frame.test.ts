@@ -89,17 +89,18 @@ describe("the built page", () => {
 });
 
 describe("demo mode", () => {
-  // The display map of the Lock Screen page lists them; it comes with that page.
-  it.skip("?screens=9 gives six displays", async () => {
+  it("?screens=9 gives six displays", async () => {
     await withPage("?screens=9", {}, async (page) => {
       await page.locator("[data-view=main]").waitFor();
-      expect(await page.locator("[data-testid=displays] li").allTextContents()).toEqual([
-        "Built-in Retina Display",
-        "External Display 1",
-        "External Display 2",
-        "External Display 3",
-        "External Display 4",
-        "External Display 5",
+      const screens = page.locator(".curtain-map-screen");
+      await expect.poll(() => screens.count()).toBe(6);
+      expect(await screens.evaluateAll((all) => all.map((b) => b.getAttribute("aria-label")))).toEqual([
+        "Built-in Retina Display, Not locked",
+        "External Display 1, Not locked",
+        "External Display 2, Not locked",
+        "External Display 3, Not locked",
+        "External Display 4, Not locked",
+        "External Display 5, Not locked",
       ]);
     });
   });

@@ -58,7 +58,8 @@ describe("window frame", () => {
       await emit(page, "curtain://open-page", "no-such-page");
       await expect.poll(() => selectedPage(page)).toBe("shield");
       // The Lock Screen page draws its own header.
-      expect(await page.getByRole("heading", { level: 1 }).count()).toBe(0);
+      expect(await page.locator(".settings-page-header").count()).toBe(0);
+      expect(await page.locator(".lock-hero h1").textContent()).toBe("Aurora");
     });
   });
 

@@ -220,3 +220,18 @@ describe("edition overlay", () => {
     });
   });
 });
+
+describe("layer guards", () => {
+  it("drops an overlay that fails to draw and keeps the rest of the lock screen", async () => {
+    const broken = locked(cover("solid_color"), (s) => {
+      for (const content of Object.values(s.resolvedScreenCurtains)) content.metadata = { showAgentHud: true };
+      (s.agentStatus as unknown as { recentLogs: null }).recentLogs = null;
+    });
+    await withPage("?view=shield", { fixture: bridge(broken), viewport: VIEWPORT }, async (page) => {
+      await shield(page);
+      expect(await panel(page).textContent()).toBe("Press any key or click to unlock");
+      expect(await page.locator("[data-testid=overlay-layer]").innerHTML()).toBe("");
+      expect(await page.locator("[data-cover-mode=solid_color]").count()).toBe(1);
+    });
+  });
+});

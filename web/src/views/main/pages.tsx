@@ -4,6 +4,7 @@ import { Bot, History, LockKeyhole, Shield, SlidersHorizontal, Timer } from "luc
 import type { ReactNode } from "react";
 import type { CurtainExtension, ExtensionPage, UpdateSettings } from "../../extension/types";
 import type { FullAppSnapshot } from "../../models/records";
+import { LockScreenPage } from "./lock/LockScreenPage";
 import { GeneralPage } from "./pages/GeneralPage";
 
 export type PageGroup = "lock" | "activity" | "app";
@@ -34,7 +35,7 @@ const GROUP_ORDER: readonly PageGroup[] = ["lock", "activity", "app"];
 const notYet = () => null;
 
 export const CORE_PAGES: readonly MainPage[] = [
-  { id: "shield", labelKey: "app:page.lock.title", descriptionKey: "app:page.lock.description", icon: <Shield {...iconProps} />, group: "lock", hero: true, render: notYet },
+  { id: "shield", labelKey: "app:page.lock.title", descriptionKey: "app:page.lock.description", icon: <Shield {...iconProps} />, group: "lock", hero: true, render: (props) => <LockScreenPage {...props} /> },
   { id: "auto-lock", labelKey: "app:page.autoLock.title", descriptionKey: "app:page.autoLock.description", icon: <Timer {...iconProps} />, group: "lock", render: notYet },
   { id: "unlock", labelKey: "app:page.unlock.title", descriptionKey: "app:page.unlock.description", icon: <LockKeyhole {...iconProps} />, group: "lock", render: notYet },
   { id: "agents", labelKey: "app:page.agents.title", descriptionKey: "app:page.agents.description", icon: <Bot {...iconProps} />, group: "activity", render: notYet },

@@ -1,12 +1,13 @@
 import { Component, type ReactNode } from "react";
 
-interface ErrorGuardProps {
+interface PictureGuardProps {
+  /** What shows instead of a picture that failed to draw. */
   fallback: ReactNode;
   children: ReactNode;
 }
 
-/** Shows `fallback` instead of children that threw while rendering. */
-export class ErrorGuard extends Component<ErrorGuardProps, { failed: boolean }> {
+/** A cover picture that throws never takes the page with it. */
+export class PictureGuard extends Component<PictureGuardProps, { failed: boolean }> {
   state = { failed: false };
 
   static getDerivedStateFromError() {
@@ -14,7 +15,7 @@ export class ErrorGuard extends Component<ErrorGuardProps, { failed: boolean }> 
   }
 
   componentDidCatch(error: unknown) {
-    console.error("A lock-screen layer failed to draw", error);
+    console.error("A cover picture failed to draw:", error);
   }
 
   render() {
