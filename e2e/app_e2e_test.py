@@ -290,6 +290,8 @@ def run(app_binary: str, artifacts: str) -> int:
               "WebKit's processes run under the app")
         code = app.terminate(WAIT)
         check(code == 0, f"SIGTERM quits with 0 ({code})")
+        left = [n for n in os.listdir(app.runtime_dir) if n.startswith("deskapp-tray-")]
+        check(not left, f"the tray icon's folder went with the app ({left})")
         check(became("the app's processes to end", lambda: not [c for c in children if alive(c)],
                      WAIT), "every process the app started has ended")
         history = app.history()

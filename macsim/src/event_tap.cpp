@@ -203,6 +203,8 @@ TapRef create(std::uint32_t location, std::uint32_t placement, std::uint32_t opt
   if (w.creation_fails || callback == nullptr || (options == kOptionDefault && !trusted)) {
     return nullptr;
   }
+  // Without a HID stream there is nothing to tap, whatever the trust.
+  if (location == kHidEventTap && !w.hid_stream) return nullptr;
   auto tap = std::make_shared<Tap>();
   tap->location = location;
   tap->placement = placement;

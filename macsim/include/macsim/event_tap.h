@@ -117,8 +117,9 @@ using RunLoopRef = std::shared_ptr<RunLoop>;
 bool hid_stream_available();
 
 // Creates a tap, still disabled until enable(); null when creation is
-// scripted to fail, or for an active tap while the process lacks the
-// Accessibility trust. The tap exists until its last reference goes.
+// scripted to fail, for an active tap while the process lacks the
+// Accessibility trust, or for a HID tap where there is no HID stream. The tap exists until its last
+// reference goes.
 TapRef create(std::uint32_t location, std::uint32_t placement, std::uint32_t options,
               std::uint64_t mask, Callback callback, void* user_info);
 // Enabling may be scripted to fail (no effect) or to come late (blocks).

@@ -38,9 +38,10 @@ std::string text_or_empty(const char* text) {
 
 DesktopFeed::DesktopFeed(std::shared_ptr<GtkShared> shared) : shared_(std::move(shared)) {
   display_ = gdk_display_get_default();
-  // X11 hands input straight to the focused window: no HID tap can run, so
-  // the trust stays false and locks rely on focused shields.
-  macsim::accessibility::control::set_trusted(false);
+  // X11 asks no permission to capture input: any client may, so the trust
+  // is granted. Input goes straight to the focused window, though: no HID
+  // tap runs, and locks rely on focused shields.
+  macsim::accessibility::control::set_trusted(true);
   macsim::event_tap::control::set_hid_stream_available(false);
   if (display_ == nullptr) return;
   g_signal_connect(display_, "monitor-added", G_CALLBACK(&on_monitors), this);

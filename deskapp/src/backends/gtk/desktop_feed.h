@@ -2,7 +2,7 @@
 // monitors become the backend's monitor list and macsim's displays and
 // screens (each monitor keeps its id while it stays connected), and the
 // pointer and the seconds since the last input are polled into macsim's
-// pointer. The Accessibility trust stays false: nothing on X11 grants it.
+// pointer. The Accessibility trust is granted: X11 has no such permission.
 #pragma once
 
 #include <gdk/gdk.h>
