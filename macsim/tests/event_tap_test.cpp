@@ -107,6 +107,68 @@ TEST_F(EventTapTest, NoHidStreamNoTapWhateverTheTrust) {
             nullptr);
 }
 
+// A live desktop's input, counting what the taps asked of it.
+class CountingLiveInput final : public et::control::LiveInput {
+ public:
+  bool start_capture() override {
+    ++starts;
+    return works;
+  }
+  void stop_capture() override { ++stops; }
+  std::atomic<int> starts{0};
+  std::atomic<int> stops{0};
+  std::atomic<bool> works{true};
+};
+
+TEST_F(EventTapTest, TheLiveInputCapturesWhileAnActiveHidTapIsEnabled) {
+  auto live = std::make_shared<CountingLiveInput>();
+  et::control::set_live_input(live);
+  auto listener = et::create(et::kHidEventTap, et::kHeadInsertEventTap, et::kOptionListenOnly, 1,
+                             drop_all, nullptr);
+  et::enable(listener.get(), true);
+  EXPECT_EQ(live->starts.load(), 0);  // listening alone captures nothing
+
+  auto first = et::create(et::kHidEventTap, et::kHeadInsertEventTap, et::kOptionDefault, 1,
+                          drop_all, nullptr);
+  auto second = et::create(et::kHidEventTap, et::kHeadInsertEventTap, et::kOptionDefault, 1,
+                           drop_all, nullptr);
+  et::enable(first.get(), true);
+  et::enable(second.get(), true);
+  EXPECT_TRUE(et::is_enabled(first.get()));
+  EXPECT_EQ(live->starts.load(), 1);
+
+  // The system's own disabling (nobody serves these taps) is no end of the
+  // capture.
+  (void)et::control::post(ev::Event{});  // type 0, in both masks
+  EXPECT_FALSE(et::is_enabled(first.get()));
+  EXPECT_EQ(live->stops.load(), 0);
+
+  et::enable(first.get(), false);
+  EXPECT_EQ(live->stops.load(), 0);  // the second still runs
+  et::invalidate(second.get());
+  EXPECT_EQ(live->stops.load(), 1);
+
+  // A capture that cannot start leaves the tap disabled.
+  live->works = false;
+  et::enable(first.get(), true);
+  EXPECT_FALSE(et::is_enabled(first.get()));
+  EXPECT_EQ(live->starts.load(), 2);
+  EXPECT_EQ(live->stops.load(), 1);
+  et::control::set_live_input(nullptr);
+}
+
+TEST_F(EventTapTest, ReplacingTheLiveInputStopsItsCapture) {
+  auto live = std::make_shared<CountingLiveInput>();
+  et::control::set_live_input(live);
+  auto tap = et::create(et::kHidEventTap, et::kHeadInsertEventTap, et::kOptionDefault, 1, drop_all,
+                        nullptr);
+  et::enable(tap.get(), true);
+  et::control::set_live_input(nullptr);
+  EXPECT_EQ(live->stops.load(), 1);
+  et::enable(tap.get(), false);
+  EXPECT_EQ(live->stops.load(), 1);
+}
+
 TEST_F(EventTapTest, TapDecidesOnItsOwnThreadAndMayChangeTheEvent) {
   {
     TapThread dropper(drop_all);

@@ -143,6 +143,22 @@ void stop(const RunLoopRef& run_loop);
 namespace control {
 
 void set_hid_stream_available(bool available);
+
+// The physical input of a live desktop (the X11 one) that feeds the HID
+// stream. It captures while an active HID tap is enabled: start_capture
+// when the first such tap is enabled by its owner (false: the input cannot
+// be captured, and the tap stays disabled), stop_capture when the last one
+// is disabled or invalidated. Both run on the thread that enables or
+// disables the tap, outside every lock of this module, one at a time.
+class LiveInput {
+ public:
+  virtual ~LiveInput() = default;
+  virtual bool start_capture() = 0;
+  virtual void stop_capture() = 0;
+};
+// Installs the live input (null: none); a capture running on the one it
+// replaces is stopped first.
+void set_live_input(std::shared_ptr<LiveInput> input);
 void set_creation_fails(bool fails);
 
 enum class EnableBehavior {
