@@ -2,8 +2,10 @@
 """End-to-end test of the live input capture of hushcurtain_apex on a
 private Xvfb: while a lock runs, the server's physical devices ("Xvfb
 keyboard", "Xvfb mouse") float and the XTEST devices stay attached, so
-that `xdotool type` reaches an ordinary X client (xev) under the shields;
-after the unlock the devices are attached again, and when the application
+that `xdotool type` reaches an ordinary X client (xev) under the shields
+and does not unlock, while the floated devices' own input is blocked and
+counted and a key press on them unlocks (no password is set); after the
+unlock the devices are attached again, and when the application
 is killed with SIGKILL during a lock its guardian attaches them within a
 second. Reports the time from POST /lock to the devices floating.
 
@@ -82,6 +84,15 @@ class InputDevices:
             self.xi.XIFreeDeviceInfo(info)
         return out
 
+    def ids(self) -> dict[str, int]:
+        count = ctypes.c_int(0)
+        info = self.xi.XIQueryDevice(self.display, 0, ctypes.byref(count))
+        out = {info[i].name.decode(errors="replace"): info[i].deviceid
+               for i in range(count.value)}
+        if info:
+            self.xi.XIFreeDeviceInfo(info)
+        return out
+
     def physical_floating(self) -> bool:
         s = self.slaves()
         return all(s.get(name, (False, 0))[0] for name in PHYSICAL)
@@ -93,6 +104,47 @@ class InputDevices:
     def xtest_attached(self) -> bool:
         xtest = [v for k, v in self.slaves().items() if "XTEST" in k]
         return len(xtest) >= 2 and not any(floating for floating, _ in xtest)
+
+
+class _XDevice(ctypes.Structure):
+    _fields_ = [("device_id", ctypes.c_ulong), ("num_classes", ctypes.c_int),
+                ("classes", ctypes.c_void_p)]
+
+
+class PhysicalInput:
+    """Input made to come from the server's own devices ("Xvfb keyboard",
+    "Xvfb mouse") even while they float: XTEST's device events through the
+    first version of the input extension."""
+
+    def __init__(self, devices: InputDevices):
+        self.devices = devices
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        xi = devices.xi
+        xi.XOpenDevice.restype = ctypes.POINTER(_XDevice)
+        xi.XOpenDevice.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.xtst.XTestFakeDeviceKeyEvent.argtypes = [
+            ctypes.c_void_p, ctypes.POINTER(_XDevice), ctypes.c_uint, ctypes.c_int,
+            ctypes.c_void_p, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeDeviceMotionEvent.argtypes = [
+            ctypes.c_void_p, ctypes.POINTER(_XDevice), ctypes.c_int, ctypes.c_int,
+            ctypes.POINTER(ctypes.c_int), ctypes.c_int, ctypes.c_ulong]
+        devices.x11.XFlush.argtypes = [ctypes.c_void_p]
+        ids = devices.ids()
+        self.keyboard = xi.XOpenDevice(devices.display, ids["Xvfb keyboard"])
+        self.mouse = xi.XOpenDevice(devices.display, ids["Xvfb mouse"])
+        if not self.keyboard or not self.mouse:
+            raise HarnessError("the physical devices cannot be opened")
+
+    def key(self, keycode: int) -> None:
+        for down in (1, 0):
+            self.xtst.XTestFakeDeviceKeyEvent(self.devices.display, self.keyboard, keycode, down,
+                                              None, 0, 0)
+        self.devices.x11.XFlush(self.devices.display)
+
+    def move(self, dx: int, dy: int) -> None:
+        axes = (ctypes.c_int * 2)(dx, dy)
+        self.xtst.XTestFakeDeviceMotionEvent(self.devices.display, self.mouse, 1, 0, axes, 2, 0)
+        self.devices.x11.XFlush(self.devices.display)
 
 
 def typed_keys(path: str) -> str:
@@ -194,10 +246,29 @@ def run(app_binary: str, artifacts: str) -> int:
         check(became("xev to see the typing", lambda: typed_keys(xev_log) == TYPED, WAIT),
               f"lock: xdotool type reaches xev under the shield ({typed_keys(xev_log)!r})")
 
-        # 3. The unlock attaches the devices again.
-        reply = app.bridge("POST", "/unlock", {"password": "anything"})
-        check(reply.status == 200 and became("the devices attached", devices.physical_attached,
-                                             WAIT),
+        time.sleep(1)  # past the moment the lock began, when a key is still its own
+        check(app.bridge("GET", "/status").body["lockState"]["isLocked"] is True,
+              "lock: the agent's typing is not taken for the user's")
+
+        # 3. The floated devices' own input is the user's: a move is blocked
+        # and counted, and (no password set) a key press unlocks.
+        physical = PhysicalInput(devices)
+        physical.move(5, 5)
+        time.sleep(0.3)
+        physical.key(38)
+        unlocked = became("the unlock", lambda: app.bridge("GET", "/status").body["lockState"][
+            "isLocked"] is False, WAIT)
+        history = wait_for("the away history", lambda: os.path.exists(os.path.join(
+            app.data_dir, "history-config-apex.json")) and app.history(), WAIT)
+        session = history[0]
+        methods = [e["detail"]["params"]["method"]["key"] for e in session.get("events", [])
+                   if e["kind"] == "unlocked"]
+        check(unlocked and methods == ["backend:method.anyKey"],
+              f"physical input: a key on the floated keyboard unlocks ({methods})")
+        check(session.get("physicalMouseMovesBlocked", 0) >= 1,
+              f"physical input: the mouse's move was blocked and counted "
+              f"({session.get('physicalMouseMovesBlocked')})")
+        check(became("the devices attached", devices.physical_attached, WAIT),
               f"unlock: both physical devices are attached again ({devices.slaves()})")
 
         # 4. SIGKILL during a lock: the guardian attaches them.
