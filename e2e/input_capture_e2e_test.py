@@ -18,7 +18,6 @@ import ctypes
 import ctypes.util
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -29,7 +28,7 @@ import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_e2e_test import ARTIFACTS_MARK, START_TIMEOUT, WAIT, Check, shields_cover  # noqa: E402
+from app_e2e_test import START_TIMEOUT, WAIT, Check, fresh_artifacts, shields_cover  # noqa: E402
 from app_process import App, alive  # noqa: E402
 from waits import HarnessError, became, wait_for  # noqa: E402
 from x_session import XClient, XServer  # noqa: E402
@@ -309,10 +308,7 @@ def main() -> int:
     parser.add_argument("--artifacts", help="folder for logs")
     args = parser.parse_args()
     artifacts = args.artifacts or tempfile.mkdtemp(prefix="hushcurtain-input-e2e-")
-    if os.path.exists(os.path.join(artifacts, ARTIFACTS_MARK)):
-        shutil.rmtree(artifacts)
-    os.makedirs(artifacts, exist_ok=True)
-    open(os.path.join(artifacts, ARTIFACTS_MARK), "w").close()
+    fresh_artifacts(artifacts)
     started = time.monotonic()
     code = run(os.path.abspath(args.app), artifacts)
     print(f"took {time.monotonic() - started:.1f} s")

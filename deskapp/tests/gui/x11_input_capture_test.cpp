@@ -14,7 +14,6 @@
 
 // Last: Xlib's macros would spoil the headers above.
 #include <X11/Xlib.h>
-#include <X11/extensions/XInput2.h>
 
 namespace deskapp::gui_testing {
 namespace {
@@ -53,18 +52,11 @@ class X11CaptureTest : public ::testing::Test {
     return out;
   }
   void attach(int id, int master) {
-    XIAttachSlaveInfo info{};
-    info.type = XIAttachSlave;
-    info.deviceid = id;
-    info.new_master = master;
-    XIChangeHierarchy(display_, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&info), 1);
+    gtk::set_attachment(display_, id, master);
     XSync(display_, False);
   }
   void detach(int id) {
-    XIDetachSlaveInfo info{};
-    info.type = XIDetachSlave;
-    info.deviceid = id;
-    XIChangeHierarchy(display_, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&info), 1);
+    gtk::set_attachment(display_, id, std::nullopt);
     XSync(display_, False);
   }
   bool floating_within(int id, bool want, std::chrono::milliseconds limit) {
