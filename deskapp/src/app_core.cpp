@@ -306,6 +306,7 @@ Result<WebviewWindow> AppCore::build_window(WindowConfig config,
   record.label = config.label;
   record.peer = std::move(peer).value();
   record.native = std::move(request.native);
+  record.url = config.url;
   record.handlers = std::move(handlers);
   std::uint64_t id = 0;
   {
@@ -353,6 +354,15 @@ Result<macsim::NativeWindowHandle> AppCore::native_window(std::string_view label
     return make_error(ErrorCode::kNotFound, "the window \"" + std::string(label) + "\" is gone");
   }
   return record->native;
+}
+
+Result<WebviewUrl> AppCore::window_url(std::string_view label, std::uint64_t id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto* record = record_locked(label);
+  if (record == nullptr || record->id != id) {
+    return make_error(ErrorCode::kNotFound, "the window \"" + std::string(label) + "\" is gone");
+  }
+  return record->url;
 }
 
 Status AppCore::close_window(std::string_view label, std::uint64_t id) {

@@ -176,6 +176,12 @@ Result<macsim::NativeWindowHandle> WebviewWindow::native_window() const {
   return core->native_window(label_, id_);
 }
 
+Result<WebviewUrl> WebviewWindow::url() const {
+  auto core = core_.lock();
+  if (!core) return app_gone();
+  return core->window_url(label_, id_);
+}
+
 void WebviewWindow::on_window_event(WindowEventHandler handler) const {
   if (auto core = core_.lock()) core->add_window_handler(label_, id_, std::move(handler));
 }

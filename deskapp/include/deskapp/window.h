@@ -164,6 +164,8 @@ class WebviewWindow {
   Result<double> scale_factor() const;
   // The native window behind this web view, made when the window was built.
   Result<macsim::NativeWindowHandle> native_window() const;
+  // The page the window was built with.
+  Result<WebviewUrl> url() const;
 
   // Adds a hook for this window's events (any thread). Hooks run on the main
   // thread, after the application's global window-event hook.
