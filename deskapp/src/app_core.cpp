@@ -661,14 +661,16 @@ void AppCore::run_builtin(Invocation invocation) {
     auto event = event_arg();
     if (!event.ok()) return (void)invocation.reject(event.error());
     answer(emit(&target.value(), event.value(), payload_text(), false));
-  } else if (command == "plugin:window|start_dragging") {
+  } else if (command == "plugin:window|start_dragging" ||
+             command == "plugin:window|internal_toggle_maximize") {
     std::shared_ptr<WindowPeer> window_peer;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (auto* record = record_locked(label)) window_peer = record->peer;
     }
-    answer(window_peer ? window_peer->start_dragging()
-                       : Status(make_error(ErrorCode::kNotFound, "the window is gone")));
+    if (!window_peer) return answer(make_error(ErrorCode::kNotFound, "the window is gone"));
+    answer(command == "plugin:window|start_dragging" ? window_peer->start_dragging()
+                                                     : window_peer->toggle_maximize());
   } else if (command == "plugin:app|version") {
     invocation.resolve(Json(context_.package.version));
   } else if (command == "plugin:app|name") {

@@ -25,6 +25,12 @@ std::string WebviewUrl::resolved() const {
   return std::string(kAppOrigin) + path;
 }
 
+Status maximize_allowed(const WindowConfig& config) {
+  if (config.resizable && config.maximizable && !config.fullscreen) return {};
+  return make_error(ErrorCode::kNotAllowed,
+                    "the window \"" + config.label + "\" cannot be maximised");
+}
+
 bool is_valid_label(std::string_view label) {
   if (label.empty()) return false;
   for (char c : label) {

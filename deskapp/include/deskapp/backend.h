@@ -80,6 +80,9 @@ class WindowPeer {
   virtual Status set_ignore_cursor_events(bool ignore) = 0;
   virtual Status set_always_on_top(bool on) = 0;
   virtual Status start_dragging() = 0;
+  // Maximises the window or brings a maximised one back; refused for a
+  // window that may not be maximised (maximize_allowed).
+  virtual Status toggle_maximize() = 0;
   virtual Result<bool> is_visible() = 0;
   virtual Result<bool> is_minimized() = 0;
   virtual Result<bool> is_focused() = 0;

@@ -60,6 +60,7 @@ struct HeadlessWindowModel {
   bool ignore_cursor_events = false;
   bool always_on_top = false;
   int drag_count = 0;  // window drags the page started
+  bool maximized = false;
 };
 
 struct HeadlessTrayModel {

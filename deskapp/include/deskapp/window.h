@@ -91,6 +91,9 @@ struct WindowConfig {
   bool create_at_start = true;                     // declared windows only
 };
 
+// Ok when the user may maximise such a window, else kNotAllowed.
+Status maximize_allowed(const WindowConfig& config);
+
 // True for a valid window label.
 bool is_valid_label(std::string_view label);
 

@@ -1,8 +1,14 @@
+import { createElement } from "react";
 import type { CurtainExtension } from "../extension/types";
+import { windowsPage } from "./pages";
+import { ShieldOverlay } from "./shield/ShieldOverlay";
+import { isVerificationScreen } from "./shield/verificationScreen";
 
 // The edition's additions to the views; its pages and sections join here.
 export const apexExtension: CurtainExtension = {
   brandTitle: "HushCurtain Apex",
+  isVerificationScreen,
+  renderShieldOverlay: (content, snapshot) => createElement(ShieldOverlay, { content, snapshot }),
   curtainContentPlugins: [],
-  pages: [],
+  pages: [windowsPage],
 };

@@ -30,6 +30,8 @@ export function coverSnapshot({ mode, scenes, change }: CoverSetup): FullAppSnap
   const snapshot = buildDemoSnapshot(1, Date.now());
   const hardwareId = snapshot.displays[0]!.hardwareId;
   snapshot.resolvedScreenCurtains[hardwareId]!.mode = mode;
+  // With a password set and nothing typed, the lock screen shows no panel over the cover.
+  snapshot.passwordSet = true;
   if (scenes) snapshot.settings.extensions = { ...snapshot.settings.extensions, "core.scenes": scenes };
   change?.(snapshot);
   return snapshot;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "overlay_title_bar.h"
 #include "x11_calls.h"
 
 namespace deskapp::gtk {
@@ -80,7 +81,9 @@ void GtkWindowPeer::build(const std::string& url) {
       gtk_widget_set_visual(GTK_WIDGET(window_), visual);
     gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
   }
-  if (config_.decorations && config_.hidden_title) {
+  const bool overlay_title =
+      config_.decorations && config_.title_bar_style == TitleBarStyle::kOverlay;
+  if (config_.decorations && config_.hidden_title && !overlay_title) {
     // A title bar without the title text; the window keeps its title for
     // window lists and task switchers.
     // (GTK copies a header bar's title to its window: both carry it, and
@@ -103,10 +106,14 @@ void GtkWindowPeer::build(const std::string& url) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);
   }
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  const double scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+  if (overlay_title) {
+    install_overlay_title_bar(window_, GTK_WIDGET(view_), config_, scale);
+  } else {
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  }
   gtk_widget_show(GTK_WIDGET(view_));
 
-  const double scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
   {
     std::lock_guard<std::mutex> lock(mutex_);
     snapshot_.scale = scale;
@@ -339,6 +346,14 @@ Status GtkWindowPeer::start_dragging() {
     gdk_device_get_position(pointer, nullptr, &x, &y);
     gtk_window_begin_move_drag(window_, 1, x, y, gtk_get_current_event_time());
     return Status();
+  });
+}
+
+Status GtkWindowPeer::toggle_maximize() {
+  return change([&] {
+    Status allowed = maximize_allowed(config_);
+    if (allowed.ok()) toggle_maximized(window_);
+    return allowed;
   });
 }
 

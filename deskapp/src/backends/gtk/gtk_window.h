@@ -40,6 +40,7 @@ class GtkWindowPeer final : public WindowPeer, public std::enable_shared_from_th
   Status set_ignore_cursor_events(bool ignore) override;
   Status set_always_on_top(bool on) override;
   Status start_dragging() override;
+  Status toggle_maximize() override;
   Result<bool> is_visible() override;
   Result<bool> is_minimized() override;
   Result<bool> is_focused() override;

@@ -1,0 +1,7 @@
+/**
+ * The biometric unlock's name for a web view's user agent. The backend's
+ * biometric unlock is Touch ID wherever it runs except on Windows.
+ */
+export function biometricNameForUserAgent(userAgent: string): string {
+  return /Windows/.test(userAgent) ? "Windows Hello" : "Touch ID";
+}
