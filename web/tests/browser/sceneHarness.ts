@@ -6,7 +6,14 @@ import type { FullAppSnapshot } from "../../src/models/records";
 import { addFakeBridge } from "./fakeBridge";
 import { findChromium } from "./harness";
 
-export const WEBGL_ARGS = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run", "--disable-sync"];
+// 2D canvases are drawn on the CPU: SwiftShader is far slower at them.
+export const WEBGL_ARGS = [
+  "--use-angle=swiftshader",
+  "--enable-unsafe-swiftshader",
+  "--disable-accelerated-2d-canvas",
+  "--no-first-run",
+  "--disable-sync",
+];
 
 export async function launchWebGlBrowser(): Promise<Browser> {
   return chromium.launch({ executablePath: findChromium(), headless: true, args: WEBGL_ARGS });

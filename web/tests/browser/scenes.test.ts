@@ -158,7 +158,7 @@ describe("frame loop", () => {
     );
   });
 
-  it("restarts the scene after a lost context comes back, and stops drawing when the cover changes", async () => {
+  it("restarts the scene after a lost context comes back, and stops and releases it when the cover changes", async () => {
     await withCover(
       { mode: "shader_aurora" },
       async (page) => {
@@ -172,11 +172,14 @@ describe("frame loop", () => {
         });
         await page.waitForTimeout(500);
         expect((await screenStats(page)).uniform).toBe(false);
+        await canvas.evaluate((c: HTMLCanvasElement) => ((window as unknown as { __old: HTMLCanvasElement }).__old = c));
         await showCover(page, { mode: "solid_color" });
         await page.locator('[data-cover="solid_color"]').waitFor();
         const stopped = await drawCount(page);
         await page.waitForTimeout(400);
         expect(await drawCount(page)).toBe(stopped);
+        // The old canvas gave its context back.
+        expect(await page.evaluate(() => (window as unknown as { __old: HTMLCanvasElement }).__old.getContext("webgl2")?.isContextLost())).toBe(true);
       },
       { beforeLoad: countWebGlDraws },
     );
