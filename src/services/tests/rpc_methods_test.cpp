@@ -138,7 +138,8 @@ TEST_F(RpcTest, ThemesAndTheirEmptyForms) {
 TEST_F(RpcTest, EveryChangeEmitsBeforeItReplies) {
   const std::size_t before = events();
   auto reply = ok("apex.lock_auto_app_now", {{"ruleId", "nobody"}});
-  auto events_now = service_events();
+  // Read without waiting for the loop: the event is there when the reply is.
+  auto events_now = sim_->events_named("main", kServicesEvent);
   ASSERT_EQ(events_now.size(), before + 1);
   // The event carries no lists; the reply does, with its keys sorted.
   auto event = Json::parse(events_now.back().payload_text);
