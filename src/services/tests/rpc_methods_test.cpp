@@ -130,9 +130,19 @@ TEST_F(RpcTest, ThemesAndTheirEmptyForms) {
     EXPECT_TRUE(reply["quickLocks"][0]["themeOverride"].is_null());
   }
   ok("apex.set_quick_lock_theme", {{"key", "quick-win-7"}, {"themeOverride", "mist"}});
-  auto inner = services_->lock();
-  EXPECT_EQ(inner->persisted.per_window_themes.at(7), "mist");
-  EXPECT_EQ(inner->find_quick_lock("quick-win-7")->theme_override, "mist");
+  {
+    auto inner = services_->lock();
+    EXPECT_EQ(inner->persisted.per_window_themes.at(7), "mist");
+    EXPECT_EQ(inner->find_quick_lock("quick-win-7")->theme_override, "mist");
+  }
+  // The cover page reads the theme back; a window id it cannot take is 0.
+  auto overlay = ok("apex.get_window_overlay_info", {{"targetKey", "quick-win-7"}, {"winId", 7}});
+  EXPECT_EQ(overlay["effectiveTheme"], "mist");
+  EXPECT_EQ(overlay["titleLabel"], "Editor");
+  EXPECT_EQ(overlay["subtitleLabel"], "Seven");
+  EXPECT_EQ(overlay.dump().rfind("{\"allowAgentClickThrough\"", 0), 0u) << "keys sorted";
+  overlay = ok("apex.get_window_overlay_info", {{"targetKey", "quick-win-7"}, {"winId", "7"}});
+  EXPECT_EQ(overlay["windowId"], 0);
 }
 
 TEST_F(RpcTest, EveryChangeEmitsBeforeItReplies) {
