@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "core/models/secrets.h"
 #include "core/shortcuts/accelerator.h"
@@ -83,6 +84,19 @@ TEST_F(HeldShortcutTest, TheErrorIsShownAndStartUpGoesOn) {
   ok("apex.quick_lock_window", {{"windowId", 7}});
   EXPECT_TRUE(eventually([&] { return sim_->window("curtain-appwin-7").has_value(); }, 2s))
       << "the tracker did not start";
+}
+
+class DisabledShortcutTest : public RpcTest {
+ protected:
+  void before_start() override {
+    fs::create_directories(data_dir());
+    std::ofstream(services_file()) << R"({"windowSettings":{"quickShortcutEnabled":false}})";
+  }
+};
+
+TEST_F(DisabledShortcutTest, NothingIsRegisteredAndNoErrorShown) {
+  EXPECT_FALSE(registered("CommandOrControl+Shift+W"));
+  EXPECT_TRUE(ok("apex.get_services_snapshot")["shortcutError"].is_null());
 }
 
 TEST_F(RpcTest, UnknownMethodsByExactName) {

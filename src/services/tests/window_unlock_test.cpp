@@ -125,6 +125,17 @@ TEST_F(TouchIdTest, SuccessUnlocksWithTheWindowPrompt) {
   const auto rule_prompt = start_prompt("r-main");
   ASSERT_TRUE(touch_id::control::answer(rule_prompt, true));
   EXPECT_FALSE(track("r-main").is_locked);
+  EXPECT_EQ(desktop_->activated(), (std::vector<std::string>{"com.ed", "com.chat"}));
+
+  // A target unlocked some other way meanwhile: nothing to open or activate,
+  // but the cover still hears of it.
+  services_->lock()->quick_locks.push_back(quick(9, "com.late"));
+  const auto late = start_prompt("quick-win-9");
+  services_->lock()->quick_locks.clear();
+  const auto events_before = service_events().size();
+  ASSERT_TRUE(touch_id::control::answer(late, true));
+  EXPECT_EQ(desktop_->activated().size(), 2u);
+  EXPECT_EQ(service_events().size(), events_before + 1);
 }
 
 TEST_F(TouchIdTest, FailureStoresTheReasonOrClearsTheError) {
