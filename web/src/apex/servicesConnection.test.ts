@@ -76,6 +76,16 @@ describe("services requester", () => {
     expect(received).toEqual([reply]);
   });
 
+  it.each([
+    ["no answer", null],
+    ["an acknowledgement", { ok: true }],
+    ["a snapshot without its lists", { ...services(), quickLocks: null }],
+  ])("takes no reply that is not a snapshot: %s", async (_, reply) => {
+    const { requester, received } = setup([reply]);
+    await requester.request("apex.get_services_snapshot");
+    expect(received).toEqual([]);
+  });
+
   it("turns exactly password_required into a blocked call and repeats it with the password", async () => {
     const reply = services();
     const { requester, sent, blocked } = setup([{ fail: "password_required" }, { fail: new Error("wrong") }, reply]);

@@ -29,6 +29,23 @@ export function mergeServicesSnapshot(
   };
 }
 
+const isObject = (value: unknown): value is Record<string, unknown> =>
+  typeof value === "object" && value !== null && !Array.isArray(value);
+
+/**
+ * Whether a reply or event payload has the snapshot's shape. Anything else
+ * (no answer, a bare acknowledgement) is not taken, so a stray reply never
+ * blanks the page that shows the services.
+ */
+export function isServicesSnapshot(value: unknown): value is ApexServicesSnapshot {
+  return (
+    isObject(value) &&
+    isObject(value.windowSettings) &&
+    isObject(value.perWindowThemes) &&
+    ["quickLocks", "autoAppRules", "runningApps", "openWindows"].every((list) => Array.isArray(value[list]))
+  );
+}
+
 export interface ServicesRequesterHooks {
   invoke(method: string, params: ServicesParams): Promise<unknown>;
   received(snapshot: ApexServicesSnapshot): void;
@@ -45,6 +62,9 @@ export interface ServicesRequester {
 
 export function createServicesRequester(hooks: ServicesRequesterHooks): ServicesRequester {
   let blocked: BlockedCall | null = null;
+  const take = (reply: unknown) => {
+    if (isServicesSnapshot(reply)) hooks.received(reply);
+  };
   const setBlocked = (call: BlockedCall | null) => {
     blocked = call;
     hooks.blocked(call);
@@ -53,7 +73,7 @@ export function createServicesRequester(hooks: ServicesRequesterHooks): Services
   return {
     async request(method, params = {}) {
       try {
-        hooks.received((await hooks.invoke(method, params)) as ApexServicesSnapshot);
+        take(await hooks.invoke(method, params));
       } catch (error) {
         if (error !== PASSWORD_REQUIRED) throw error;
         setBlocked({ method, params });
@@ -62,7 +82,7 @@ export function createServicesRequester(hooks: ServicesRequesterHooks): Services
     async confirmBlocked(password) {
       const call = blocked;
       if (call === null) return;
-      hooks.received((await hooks.invoke(call.method, { ...call.params, password })) as ApexServicesSnapshot);
+      take(await hooks.invoke(call.method, { ...call.params, password }));
       setBlocked(null);
     },
     cancelBlocked() {

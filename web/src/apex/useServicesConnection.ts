@@ -4,6 +4,7 @@ import { SERVICES_EVENT, type CommandClient } from "../ipc/commands";
 import { useAsyncAction } from "../state/useAsyncAction";
 import {
   createServicesRequester,
+  isServicesSnapshot,
   mergeServicesSnapshot,
   type BlockedCall,
   type ServicesParams,
@@ -48,7 +49,10 @@ export function useServicesConnection(client: CommandClient): ServicesConnection
   useEffect(() => {
     live.current = true;
     let stop: (() => void) | null = null;
-    client.onEvent<ApexServicesSnapshot>(SERVICES_EVENT, receive).then(
+    const onServices = (payload: unknown) => {
+      if (isServicesSnapshot(payload)) receive(payload);
+    };
+    client.onEvent(SERVICES_EVENT, onServices).then(
       (unlisten) => {
         if (live.current) stop = unlisten;
         else unlisten();
