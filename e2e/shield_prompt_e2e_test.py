@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """End-to-end test of the lock screen's password prompt in WebKitGTK: with a
 password set, a lock shows the prompt on the shield once a key is typed,
-keys typed with xdotool fill the dots (no input tap runs on Linux, so the
-shield takes the keys and forwards them), a wrong password is refused and
-shown, and the right one unlocks.
+keys typed on the keyboard fill the dots (the input tap runs on the live
+capture: the shields stay passive and the floated keyboard's keys reach
+the engine through the tap), a wrong password is refused and shown, and
+the right one unlocks.
 
     shield_prompt_e2e_test.py --app path/to/hushcurtain_apex [--artifacts DIR]"""
 
@@ -24,6 +25,7 @@ from app_e2e_test import Check, fresh_artifacts, main_page, shields_cover  # noq
 from app_process import MAIN_TITLE, SHIELD_TITLE, App  # noqa: E402
 from page_inspector import Inspector  # noqa: E402
 from waits import HarnessError, became, wait_for  # noqa: E402
+from x_input import InputDevices, PhysicalInput  # noqa: E402
 from x_session import Screenshot, XClient, XServer  # noqa: E402
 
 START_TIMEOUT = 30
@@ -40,11 +42,6 @@ PROMPT = """(() => {
     message: document.querySelector("[data-testid=shield-message]")?.textContent ?? null,
   } : null;
 })()"""
-
-
-def xdotool(display: str, *args: str) -> None:
-    subprocess.run(["xdotool", *args], env={**os.environ, "DISPLAY": display}, check=True,
-                   timeout=30)
 
 
 def shield_target(inspector: Inspector):
@@ -72,9 +69,11 @@ def saved_history(app: App):
 def run(app_binary: str, artifacts: str) -> int:
     check = Check()
     server = XServer(1280, 800, artifacts)
-    x = app = inspector = None
+    x = app = inspector = devices = None
     try:
         x = XClient(server.display)
+        devices = InputDevices(server.display)
+        keyboard = PhysicalInput(devices)
         monitors = x.monitors()
         app = App(app_binary, server.display, artifacts)
         app.start()
@@ -92,23 +91,22 @@ def run(app_binary: str, artifacts: str) -> int:
 
         reply = app.bridge("POST", "/lock", {})
         check(reply.status == 200, f"POST /lock answers 200 ({reply.status} {reply.body})")
-        shields = wait_for("one shield per monitor", lambda: shields_cover(x, monitors), WAIT)
-        shield_ids = {s.xid for s in shields}
-        check(became("a shield to take the focus", lambda: x.focused_top_window() in shield_ids,
-                     WAIT), "a shield has the keyboard focus")
+        wait_for("one shield per monitor", lambda: shields_cover(x, monitors), WAIT)
+        check(became("the keyboard to float", devices.physical_floating, WAIT),
+              "the input tap captures the keyboard")
         state = wait_for("the shield to render", lambda: prompt_state(inspector) or None,
                          WAIT, 0.2)
-        check(state.get("forwarding") == "true" and state.get("panel") is None,
-              f"the shield forwards input and shows no panel before a key ({state})")
+        check(state.get("forwarding") == "false" and state.get("panel") is None,
+              f"the shield leaves input to the tap and shows no panel before a key ({state})")
 
-        xdotool(server.display, "type", "--delay", "60", "nope")
+        keyboard.type("nope", 0.06)
         check(became("four dots", lambda: prompt_state(inspector).get("dots") == 4, WAIT,
                      0.1), f"four typed keys show four dots ({prompt_state(inspector)})")
         state = prompt_state(inspector)
         check(state.get("panel") == "prompt", f"the password prompt shows ({state})")
         Screenshot(server.display, os.path.join(artifacts, "prompt-typed.ppm"))
 
-        xdotool(server.display, "key", "Return")
+        keyboard.press("Return")
         check(became("the wrong password's message", lambda: prompt_state(inspector)
                      .get("message") == "Incorrect password", WAIT, 0.1),
               f"a wrong password is refused and shown ({prompt_state(inspector)})")
@@ -118,14 +116,14 @@ def run(app_binary: str, artifacts: str) -> int:
 
         # All but the last key fill the dots; the last one completes the
         # password (a blind match unlocks at once; without that, Return does).
-        xdotool(server.display, "type", "--delay", "60", PASSWORD[:-1])
+        keyboard.type(PASSWORD[:-1], 0.06)
         check(became("the dots", lambda: prompt_state(inspector).get("dots")
                      == len(PASSWORD) - 1, WAIT, 0.1),
               f"{len(PASSWORD) - 1} dots for the typed keys ({prompt_state(inspector)})")
         Screenshot(server.display, os.path.join(artifacts, "prompt-typing.ppm"))
-        xdotool(server.display, "type", PASSWORD[-1])
+        keyboard.type(PASSWORD[-1])
         if not became("a blind unlock", lambda: not x.viewable(SHIELD_TITLE), 2):
-            xdotool(server.display, "key", "Return")
+            keyboard.press("Return")
         check(became("the shields to go", lambda: not x.viewable(SHIELD_TITLE), WAIT),
               "the right password unlocks: no shield is left")
         status = app.bridge("GET", "/status").body.get("lockState", {})
@@ -134,6 +132,8 @@ def run(app_binary: str, artifacts: str) -> int:
         ends = [e["detail"]["params"]["method"]["key"] for e in history[0]["events"]
                 if e["kind"] == "unlocked"] if history else []
         check(ends == ["backend:method.password"], f"the session ended by password ({ends})")
+        check(became("the keyboard attached", devices.physical_attached, WAIT),
+              "the keyboard is attached again after the unlock")
     except (HarnessError, OSError, ValueError, KeyError, subprocess.SubprocessError) as error:
         traceback.print_exc()
         check(False, f"the run stopped early: {error}")
@@ -142,6 +142,8 @@ def run(app_binary: str, artifacts: str) -> int:
             inspector.close()
         if app is not None:
             app.kill()
+        if devices is not None:
+            devices.close()
         if x is not None:
             x.close()
         server.stop()
