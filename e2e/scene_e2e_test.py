@@ -91,8 +91,10 @@ def run(app_binary: str, artifacts: str) -> int:
         check(colours > 40, f"the shield's picture is not one colour ({colours} colours in a sample)")
         check(fallback < total // 2,
               f"the shield's picture is not the fallback colour ({fallback}/{total} pixels)")
-        later = Screenshot(server.display, os.path.join(artifacts, "scene-later.ppm")).region(area)
-        check(later != pixels, "the scene moves")
+        # A loaded machine renders WebGL slowly in software: give it a few frames.
+        later_path = os.path.join(artifacts, "scene-later.ppm")
+        check(became("the next frame", lambda: Screenshot(server.display, later_path)
+                     .region(area) != pixels, WAIT, 0.3), "the scene moves")
 
         reply = app.bridge("POST", "/unlock", {"password": "anything"})
         check(reply.status == 200, f"POST /unlock answers 200 ({reply.status})")

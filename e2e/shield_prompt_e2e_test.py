@@ -91,7 +91,8 @@ def run(app_binary: str, artifacts: str) -> int:
 
         reply = app.bridge("POST", "/lock", {})
         check(reply.status == 200, f"POST /lock answers 200 ({reply.status} {reply.body})")
-        wait_for("one shield per monitor", lambda: shields_cover(x, monitors), WAIT)
+        shields = wait_for("one shield per monitor", lambda: shields_cover(x, monitors), WAIT)
+        check(len(shields) == len(monitors), "every monitor has its shield")
         check(became("the keyboard to float", devices.physical_floating, WAIT),
               "the input tap captures the keyboard")
         state = wait_for("the shield to render", lambda: prompt_state(inspector) or None,
