@@ -14,8 +14,6 @@ second. Reports the time from POST /lock to the devices floating.
 from __future__ import annotations
 
 import argparse
-import ctypes
-import ctypes.util
 import os
 import re
 import signal
@@ -31,119 +29,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from app_e2e_test import START_TIMEOUT, WAIT, Check, fresh_artifacts, shields_cover  # noqa: E402
 from app_process import App, alive  # noqa: E402
 from waits import HarnessError, became, wait_for  # noqa: E402
+from x_input import InputDevices, PhysicalInput  # noqa: E402
 from x_session import XClient, XServer  # noqa: E402
 
-PHYSICAL = ("Xvfb keyboard", "Xvfb mouse")
-XI_SLAVE_POINTER, XI_SLAVE_KEYBOARD, XI_FLOATING_SLAVE = 3, 4, 5
 TYPED = "agent42"
-
-
-class _XIDeviceInfo(ctypes.Structure):
-    _fields_ = [("deviceid", ctypes.c_int), ("name", ctypes.c_char_p), ("use", ctypes.c_int),
-                ("attachment", ctypes.c_int), ("enabled", ctypes.c_int),
-                ("num_classes", ctypes.c_int), ("classes", ctypes.c_void_p)]
-
-
-class InputDevices:
-    """The server's slave devices through XInput 2 (libXi through ctypes)."""
-
-    def __init__(self, display: str):
-        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-        self.xi = ctypes.CDLL(ctypes.util.find_library("Xi") or "libXi.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self.xi.XIQueryVersion.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
-                                           ctypes.POINTER(ctypes.c_int)]
-        self.xi.XIQueryDevice.restype = ctypes.POINTER(_XIDeviceInfo)
-        self.xi.XIQueryDevice.argtypes = [ctypes.c_void_p, ctypes.c_int,
-                                          ctypes.POINTER(ctypes.c_int)]
-        self.xi.XIFreeDeviceInfo.argtypes = [ctypes.POINTER(_XIDeviceInfo)]
-        self.display = self.x11.XOpenDisplay(display.encode())
-        if not self.display:
-            raise HarnessError(f"cannot open {display}")
-        major, minor = ctypes.c_int(2), ctypes.c_int(0)
-        if self.xi.XIQueryVersion(self.display, ctypes.byref(major), ctypes.byref(minor)) != 0:
-            raise HarnessError("the X server has no XInput 2")
-
-    def close(self) -> None:
-        self.x11.XCloseDisplay(self.display)
-
-    def slaves(self) -> dict[str, tuple[bool, int]]:
-        """Slave name -> (floating, master id)."""
-        count = ctypes.c_int(0)
-        info = self.xi.XIQueryDevice(self.display, 0, ctypes.byref(count))  # XIAllDevices
-        out = {}
-        for i in range(count.value):
-            d = info[i]
-            if d.use in (XI_SLAVE_POINTER, XI_SLAVE_KEYBOARD, XI_FLOATING_SLAVE):
-                floating = d.use == XI_FLOATING_SLAVE
-                out[d.name.decode(errors="replace")] = (floating, 0 if floating else d.attachment)
-        if info:
-            self.xi.XIFreeDeviceInfo(info)
-        return out
-
-    def ids(self) -> dict[str, int]:
-        count = ctypes.c_int(0)
-        info = self.xi.XIQueryDevice(self.display, 0, ctypes.byref(count))
-        out = {info[i].name.decode(errors="replace"): info[i].deviceid
-               for i in range(count.value)}
-        if info:
-            self.xi.XIFreeDeviceInfo(info)
-        return out
-
-    def physical_floating(self) -> bool:
-        s = self.slaves()
-        return all(s.get(name, (False, 0))[0] for name in PHYSICAL)
-
-    def physical_attached(self) -> bool:
-        s = self.slaves()
-        return all(name in s and not s[name][0] for name in PHYSICAL)
-
-    def xtest_attached(self) -> bool:
-        xtest = [v for k, v in self.slaves().items() if "XTEST" in k]
-        return len(xtest) >= 2 and not any(floating for floating, _ in xtest)
-
-
-class _XDevice(ctypes.Structure):
-    _fields_ = [("device_id", ctypes.c_ulong), ("num_classes", ctypes.c_int),
-                ("classes", ctypes.c_void_p)]
-
-
-class PhysicalInput:
-    """Input made to come from the server's own devices ("Xvfb keyboard",
-    "Xvfb mouse") even while they float: XTEST's device events through the
-    first version of the input extension."""
-
-    def __init__(self, devices: InputDevices):
-        self.devices = devices
-        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
-        xi = devices.xi
-        xi.XOpenDevice.restype = ctypes.POINTER(_XDevice)
-        xi.XOpenDevice.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        self.xtst.XTestFakeDeviceKeyEvent.argtypes = [
-            ctypes.c_void_p, ctypes.POINTER(_XDevice), ctypes.c_uint, ctypes.c_int,
-            ctypes.c_void_p, ctypes.c_int, ctypes.c_ulong]
-        self.xtst.XTestFakeDeviceMotionEvent.argtypes = [
-            ctypes.c_void_p, ctypes.POINTER(_XDevice), ctypes.c_int, ctypes.c_int,
-            ctypes.POINTER(ctypes.c_int), ctypes.c_int, ctypes.c_ulong]
-        devices.x11.XFlush.argtypes = [ctypes.c_void_p]
-        ids = devices.ids()
-        self.keyboard = xi.XOpenDevice(devices.display, ids["Xvfb keyboard"])
-        self.mouse = xi.XOpenDevice(devices.display, ids["Xvfb mouse"])
-        if not self.keyboard or not self.mouse:
-            raise HarnessError("the physical devices cannot be opened")
-
-    def key(self, keycode: int) -> None:
-        for down in (1, 0):
-            self.xtst.XTestFakeDeviceKeyEvent(self.devices.display, self.keyboard, keycode, down,
-                                              None, 0, 0)
-        self.devices.x11.XFlush(self.devices.display)
-
-    def move(self, dx: int, dy: int) -> None:
-        axes = (ctypes.c_int * 2)(dx, dy)
-        self.xtst.XTestFakeDeviceMotionEvent(self.devices.display, self.mouse, 1, 0, axes, 2, 0)
-        self.devices.x11.XFlush(self.devices.display)
 
 
 def typed_keys(path: str) -> str:

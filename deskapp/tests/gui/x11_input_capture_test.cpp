@@ -1,6 +1,6 @@
-// The live capture on the test's X server: the physical slave devices
-// float while it runs and the XTEST devices stay attached; stopping puts
-// everything back; the guardian puts floated devices back when its
+// The live capture on an X server of the test's own: the physical slave
+// devices float while it runs and the XTEST devices stay attached; stopping
+// puts everything back; the guardian puts floated devices back when its
 // application goes without doing so, and leaves them when released.
 #include "x11_input_capture.h"
 
@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "input_guardian_client.h"
+#include "private_x_server.h"
 
 // Last: Xlib's macros would spoil the headers above.
 #include <X11/Xlib.h>
@@ -24,18 +25,13 @@ using gtk::XiSlave;
 class X11CaptureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    display_ = XOpenDisplay(nullptr);
+    ASSERT_TRUE(server_.display().has_value()) << "no private Xvfb";
+    // The capture and its guardian open the DISPLAY, which is this server now.
+    display_ = XOpenDisplay(server_.display()->c_str());
     ASSERT_NE(display_, nullptr);
   }
   void TearDown() override {
-    // Whatever happened, no device of the shared server stays floating.
-    for (const auto& [id, master] : attached_at_start_) {
-      for (const auto& s : gtk::query_slaves(display_)) {
-        if (s.id == id && s.floating) attach(id, master);
-      }
-    }
-    XSync(display_, False);
-    XCloseDisplay(display_);
+    if (display_ != nullptr) XCloseDisplay(display_);
   }
 
   std::map<int, XiSlave> slaves() {
@@ -69,6 +65,7 @@ class X11CaptureTest : public ::testing::Test {
     }
   }
 
+  PrivateXServer server_;
   Display* display_ = nullptr;
   std::map<int, int> attached_at_start_;
 };

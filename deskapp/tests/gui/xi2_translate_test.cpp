@@ -153,7 +153,11 @@ TEST(Xi2Translate, ButtonsMovesDragsAndScrolls) {
     EXPECT_EQ(out->button, s.button);
     EXPECT_DOUBLE_EQ(out->delta_x, s.dx);
     EXPECT_DOUBLE_EQ(out->delta_y, s.dy);
-    EXPECT_EQ(out->location, (macsim::Point{s.in.root_x - 10, s.in.root_y}));
+    // At the desktop's one pointer (moved by the delta), not at the floated
+    // device's own position, which drifts once an agent moves the pointer.
+    const bool move = s.in.evtype == gtk::kXiMotion;
+    const macsim::Point at = move ? macsim::Point{300 + s.dx, 200 + s.dy} : macsim::Point{300, 200};
+    EXPECT_EQ(out->location, at);
   }
   // A device forgotten (attached again) starts without a delta.
   t.forget(7);

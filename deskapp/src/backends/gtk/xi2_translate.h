@@ -41,7 +41,10 @@ struct Xi2DeviceEvent {
 using KeysymLookup = std::function<std::uint32_t(int keycode, unsigned mods, unsigned group)>;
 // A root-window position in global display points.
 using RootToGlobal = std::function<macsim::Point(double x, double y)>;
-// Where the desktop's pointer is now (key events carry it, as on macOS).
+// Where the desktop's pointer is now. Every event is placed at the one
+// pointer, as on macOS (a move at the pointer moved by its delta): a
+// floated device's own position drifts from it once anything else (an
+// agent's input) moves the pointer.
 using PointerNow = std::function<macsim::Point()>;
 
 // The macOS virtual key code of an X key code (evdev code + 8); -1 for a
@@ -70,6 +73,7 @@ class Xi2Translator {
     unsigned held = 0;                  // pressed buttons, bit (button - 1)
   };
   macsim::events::Event key(const Xi2DeviceEvent& event) const;
+  macsim::Point global(double root_x, double root_y) const;
   std::optional<macsim::events::Event> button(const Xi2DeviceEvent& event, PointerState& state);
   macsim::events::Event motion(const Xi2DeviceEvent& event, PointerState& state) const;
 
