@@ -171,13 +171,12 @@ json::ReadResult read_json(const json::Value& v, PersistedDiskData& out) {
       .read(v);
 }
 
-json::Out to_json_value(const PersistedDiskData& d) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const PersistedDiskData& d) {
+  json::ObjectStream(out)
       .field("settings", d.settings)
       .field("pinHash", d.pin_hash)
       .field("emergencyRecoveryCode", d.emergency_recovery_code)
-      .field("passwordOptional", d.password_optional)
-      .take();
+      .field("passwordOptional", d.password_optional);
 }
 
 }  // namespace curtain_core::models::disk

@@ -73,7 +73,7 @@ struct PersistedDiskData {
 };
 
 util::json::ReadResult read_json(const util::json::Value& v, PersistedDiskData& out);
-util::json::Out to_json_value(const PersistedDiskData& d);
+void write_json(util::json::Stream& out, const PersistedDiskData& d);
 
 }  // namespace curtain_core::models::disk
 
