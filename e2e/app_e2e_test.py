@@ -70,7 +70,6 @@ def page_state(inspector: Inspector, target) -> dict:
         bridge: typeof window.__DESKAPP__?.invoke,
         label: window.__DESKAPP__?.label,
         locked: main ? main.dataset.locked : null,
-        displays: main ? main.querySelectorAll("[data-testid=displays] li").length : -1,
       };
     })()""")
 
@@ -114,11 +113,12 @@ def lock_and_check(check: Check, app: App, x: XClient, inspector: Inspector, pag
     check(bool(shields) and not others_above,
           f"{name}: the shields are above every other window ({others_above})")
 
-    # No input tap runs on Linux: a shield takes the keyboard focus itself.
-    became("a shield to take the focus", lambda: x.focused_top_window() in shield_ids, WAIT)
+    # The input tap runs (XInput 2 on Xvfb): the shields are passive and
+    # take no keyboard focus; synthetic input reaches what lies beneath.
+    time.sleep(0.3)
     focused = x.focused_top_window()
-    check(focused in shield_ids,
-          f"{name}: a shield has the keyboard focus ({focused}; shields {sorted(shield_ids)})")
+    check(focused not in shield_ids,
+          f"{name}: no shield takes the keyboard focus ({focused}; shields {sorted(shield_ids)})")
 
     status = app.bridge("GET", "/status").body
     lock_state = status.get("lockState", {})
@@ -149,8 +149,14 @@ def lock_and_check(check: Check, app: App, x: XClient, inspector: Inspector, pag
     check(uncovered == 0, f"{name}: no uncovered pixel on any monitor ({uncovered})")
     if main_visible and main:
         area = main[0].rect
-        changed = count_changed(before.region(area), shot.region(area))
         total = max(area.width * area.height, 1)
+        # A shield is mapped before its page first paints; give it a moment.
+        deadline = time.monotonic() + 5
+        changed = count_changed(before.region(area), shot.region(area))
+        while changed <= total // 2 and time.monotonic() < deadline:
+            time.sleep(0.2)
+            shot = Screenshot(server.display, os.path.join(artifacts, f"{name}-locked.ppm"))
+            changed = count_changed(before.region(area), shot.region(area))
         # The shield's content is its own; the main window's light page must
         # be gone from most of its place.
         check(changed > total // 2,
@@ -238,9 +244,7 @@ def run(app_binary: str, artifacts: str) -> int:
               f"the main window shows the embedded page in a secure context ({state['href']})")
         check(state["bridge"] == "function" and state["label"] == "main",
               "the page has the desktop bridge, labelled main")
-        check(state["locked"] == "false" and state["displays"] == len(monitors),
-              f"the page rendered the first snapshot: unlocked, {len(monitors)} display(s) "
-              f"({state})")
+        check(state["locked"] == "false", f"the page rendered the first snapshot: unlocked ({state})")
         snapshot = inspector.evaluate(page, """window.__DESKAPP__.invoke("get_snapshot")
             .then((s) => ({locked: s.lockState.isLocked, port: s.capabilities.bridgePort,
                            displays: s.displays.map((d) => d.hardwareId).sort()}))""")
@@ -290,6 +294,8 @@ def run(app_binary: str, artifacts: str) -> int:
               "WebKit's processes run under the app")
         code = app.terminate(WAIT)
         check(code == 0, f"SIGTERM quits with 0 ({code})")
+        left = [n for n in os.listdir(app.runtime_dir) if n.startswith("deskapp-tray-")]
+        check(not left, f"the tray icon's folder went with the app ({left})")
         check(became("the app's processes to end", lambda: not [c for c in children if alive(c)],
                      WAIT), "every process the app started has ended")
         history = app.history()

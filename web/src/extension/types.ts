@@ -1,6 +1,7 @@
 // What the edition adds to the views. Every member is optional so that the
 // core views also run without an edition.
 import type { ReactNode } from "react";
+import type { AppearanceAccessor } from "../appearance/appearance";
 import type { CurtainSettings, FullAppSnapshot, ResolvedCurtainContent } from "../models/records";
 
 export type UpdateSettings = (change: (settings: CurtainSettings) => CurtainSettings) => Promise<void>;
@@ -10,10 +11,8 @@ export interface SectionProps {
   updateSettings: UpdateSettings;
 }
 
-export interface ScreenAppearanceAccessor<Appearance = unknown> {
-  get(settings: CurtainSettings, hardwareId: string): Appearance;
-  set(settings: CurtainSettings, hardwareId: string, appearance: Appearance): CurtainSettings;
-}
+/** Per-display covers: see `AppearanceAccessor`. */
+export type ScreenAppearanceAccessor = AppearanceAccessor;
 
 export interface CurtainContentPlugin {
   mode: string;

@@ -65,6 +65,7 @@ describe("desktop command client", () => {
     ["invokeExtension(params)", (c) => c.invokeExtension("apex.lock_auto_app_now", { ruleId: "r" }), "invoke_extension", { method: "apex.lock_auto_app_now", params: { ruleId: "r" } }],
     ["trayPanelAction()", (c) => c.trayPanelAction("open"), "tray_panel_action", { action: "open", page: null }],
     ["trayPanelAction(page)", (c) => c.trayPanelAction("open", "history"), "tray_panel_action", { action: "open", page: "history" }],
+    ["startDragging", (c) => c.startDragging(), "plugin:window|start_dragging", undefined],
   ])("%s sends its command with the exact arguments", async (_name, run, command, args) => {
     const { bridge, calls } = recordingBridge();
     await run(desktopClient(bridge));

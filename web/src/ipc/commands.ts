@@ -46,6 +46,8 @@ export interface CommandClient {
   dismissCompletedSession(): Promise<FullAppSnapshot>;
   invokeExtension<T = unknown>(method: string, params?: Record<string, unknown>): Promise<T>;
   trayPanelAction(action: string, page?: string | null): Promise<void>;
+  /** Moves the window with the pointer while the left button is down (main window only). */
+  startDragging(): Promise<void>;
   onOpenPage(callback: (page: string) => void): Promise<Unlisten>;
   onSnapshot(callback: (snapshot: FullAppSnapshot) => void): Promise<Unlisten>;
   /** Any other event (for example the edition services event). */
@@ -86,6 +88,7 @@ export function desktopClient(bridge: DeskappBridge): CommandClient {
     dismissCompletedSession: () => call("dismiss_completed_session"),
     invokeExtension: (method, params = {}) => call("invoke_extension", { method, params }),
     trayPanelAction: (action, page) => nothing("tray_panel_action", { action, page: orNull(page) }),
+    startDragging: () => nothing("plugin:window|start_dragging"),
     onOpenPage: (callback) => listenEvent(bridge, OPEN_PAGE_EVENT, callback),
     onSnapshot: (callback) => listenEvent(bridge, SNAPSHOT_EVENT, callback),
     onEvent: (event, callback) => listenEvent(bridge, event, callback),
@@ -123,6 +126,7 @@ export function demoClient(screens: string | null, now: () => number = Date.now)
       throw new TextError({ key: "app:demo.extensionNeedsDesktop" });
     },
     trayPanelAction: idle,
+    startDragging: idle,
     onOpenPage: noListener,
     onSnapshot: noListener,
     onEvent: noListener,

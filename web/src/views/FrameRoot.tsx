@@ -4,7 +4,7 @@ import { useLanguageSetting } from "../i18n/useLanguageSetting";
 import type { Route } from "../routing/route";
 import { useSnapshotStore } from "../state/useSnapshotStore";
 import { useSystemColorScheme, useTrayClass } from "../theme/useDocumentClasses";
-import { MainWindowView } from "./MainWindowView";
+import { MainWindow } from "./main/MainWindow";
 import { ShieldView } from "./ShieldView";
 import { TrayView } from "./TrayView";
 
@@ -35,5 +35,5 @@ export function FrameRoot({ route, client, extension }: FrameRootProps) {
   if (isTray) {
     return <TrayView snapshot={snapshot} setSnapshot={setSnapshot} client={client} extension={extension} />;
   }
-  return <MainWindowView snapshot={snapshot} setSnapshot={setSnapshot} client={client} extension={extension} />;
+  return <MainWindow snapshot={snapshot} setSnapshot={setSnapshot} client={client} extension={extension} />;
 }

@@ -9,6 +9,10 @@ export interface FixtureEntry {
   reject?: unknown;
   /** Keep the call pending until `release(command)`. */
   hold?: boolean;
+  /** Answer with `reply` (a snapshot) holding the call's own `settings`, as "save_settings" does. */
+  echoSettings?: boolean;
+  /** Answer with `reply` (a snapshot) whose `globalShortcut` is the call's `shortcut`, as "set_lock_shortcut" does. */
+  echoShortcut?: boolean;
 }
 
 export type Fixture = Record<string, FixtureEntry>;
@@ -33,9 +37,17 @@ function installFakeBridge(fixture: Fixture): void {
   const listeners: Record<string, Set<(message: { event: string; payload: unknown }) => void>> = {};
   const copy = <T>(value: T): T => (value === undefined ? value : JSON.parse(JSON.stringify(value)));
 
-  const answer = (command: string) => {
+  const answer = (command: string, args: unknown) => {
     const entry = fixture[command] ?? {};
     if (entry.reject !== undefined) return Promise.reject(copy(entry.reject));
+    if (entry.echoSettings) {
+      return Promise.resolve({ ...copy(entry.reply as object), settings: copy((args as { settings: unknown }).settings) });
+    }
+    if (entry.echoShortcut) {
+      const reply = copy(entry.reply) as { settings: Record<string, unknown> };
+      reply.settings.globalShortcut = (args as { shortcut: string }).shortcut;
+      return Promise.resolve(reply);
+    }
     return Promise.resolve(copy(entry.reply ?? null));
   };
 
@@ -45,10 +57,10 @@ function installFakeBridge(fixture: Fixture): void {
       calls.push({ command, args: copy(args) });
       if (fixture[command]?.hold) {
         return new Promise((resolve, reject) => {
-          (held[command] ??= []).push(() => answer(command).then(resolve, reject));
+          (held[command] ??= []).push(() => answer(command, args).then(resolve, reject));
         });
       }
-      return answer(command);
+      return answer(command, args);
     },
     async listen(event: string, handler: (message: { event: string; payload: unknown }) => void) {
       (listeners[event] ??= new Set()).add(handler);

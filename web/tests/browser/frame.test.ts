@@ -92,13 +92,15 @@ describe("demo mode", () => {
   it("?screens=9 gives six displays", async () => {
     await withPage("?screens=9", {}, async (page) => {
       await page.locator("[data-view=main]").waitFor();
-      expect(await page.locator("[data-testid=displays] li").allTextContents()).toEqual([
-        "Built-in Retina Display",
-        "External Display 1",
-        "External Display 2",
-        "External Display 3",
-        "External Display 4",
-        "External Display 5",
+      const screens = page.locator(".curtain-map-screen");
+      await expect.poll(() => screens.count()).toBe(6);
+      expect(await screens.evaluateAll((all) => all.map((b) => b.getAttribute("aria-label")))).toEqual([
+        "Built-in Retina Display, Not locked",
+        "External Display 1, Not locked",
+        "External Display 2, Not locked",
+        "External Display 3, Not locked",
+        "External Display 4, Not locked",
+        "External Display 5, Not locked",
       ]);
     });
   });
@@ -118,11 +120,11 @@ describe("demo mode", () => {
     });
   });
 
-  it("shows the extension-call failure translated", async () => {
+  it("shows a window cover without its information when extension calls fail", async () => {
     await withPage("?view=app-shield&targetKey=quick-win-3&winId=3", {}, async (page) => {
-      await expect.poll(() => page.locator("[data-testid=error]").textContent()).toBe(
-        "This works only in the HushCurtain app, not in a browser.",
-      );
+      await expect.poll(() => page.locator("[data-testid=title]").textContent()).toBe("Window locked");
+      expect(await page.locator("[data-testid=subtitle]").textContent()).toBe("Enter your password to unlock");
+      expect(await page.locator("[data-testid=unlock-form]").count()).toBe(0);
     });
   });
 });
@@ -166,40 +168,35 @@ describe("views before the first snapshot", () => {
 describe("with the desktop bridge", () => {
   it("replaces the state whole with an emitted snapshot", async () => {
     await withPage("", { fixture: { get_snapshot: { reply: snapshot() } } }, async (page) => {
-      const items = page.locator("[data-testid=displays] li");
-      await expect.poll(() => items.allTextContents()).toEqual([
-        "Built-in Retina Display",
-        "External Display 1",
-        "External Display 2",
-      ]);
+      const status = page.locator(".window-status");
+      await expect.poll(() => status.textContent()).toBe("Not locked");
       const locked = () => page.locator("[data-view=main]").getAttribute("data-locked");
       expect(await locked()).toBe("false");
       await expect.poll(() => listenerCount(page, "curtain://snapshot")).toBe(1);
       const next = snapshot((s) => {
-        s.displays = [{ ...s.displays[2]!, name: "Studio Display" }];
         s.settings.language = "zh-Hans";
         s.lockState.isLocked = true;
       });
       await emit(page, "curtain://snapshot", next);
-      await expect.poll(() => items.allTextContents()).toEqual(["Studio Display"]);
+      await expect.poll(() => status.textContent()).toBe("已锁定");
       expect(await locked()).toBe("true");
       expect(await lang(page)).toBe("zh-Hans");
-      expect(await page.locator("button").textContent()).toBe("锁定所有屏幕");
     });
   });
 
   it("shows a failing command's Text error translated", async () => {
     const fixture = {
       get_snapshot: { reply: snapshot() },
-      lock_screens: { reject: { key: "backend:password.wait", params: { count: 30 } } },
+      set_lock_shortcut: { reject: { key: "backend:password.wait", params: { count: 30 } } },
     };
     await withPage("", { fixture }, async (page) => {
-      await page.getByRole("button", { name: "Lock all screens" }).click();
+      await page.locator(".window-tab[data-page=general]").click();
+      await page.getByRole("button", { name: "Clear" }).click();
       await expect.poll(() => page.getByRole("alert").textContent()).toBe(
         "Too many failed attempts. Try again in 30 seconds",
       );
-      const call = (await recordedCalls(page)).find((c) => c.command === "lock_screens");
-      expect(call?.args).toEqual({ previewSeconds: null, targetScreenIds: null });
+      const call = (await recordedCalls(page)).find((c) => c.command === "set_lock_shortcut");
+      expect(call?.args).toEqual({ shortcut: "" });
     });
   });
 
@@ -296,7 +293,7 @@ describe("language and theme", () => {
       expect(await lang(page)).toBe("zh-Hans");
       await changePreferredLanguages(page, ["fr-FR"]);
       await expect.poll(() => lang(page)).toBe("en");
-      expect(await page.locator("button").textContent()).toBe("Lock all screens");
+      await expect.poll(() => page.locator(".window-status").textContent()).toBe("Not locked");
     });
   });
 

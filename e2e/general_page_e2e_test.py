@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""End-to-end test of the main window's General page: a real pointer click
+on one of its switches (through the X server) saves the settings into the
+config file, and after a restart with the same home folder the page shows
+the saved value.
+
+    general_page_e2e_test.py --app path/to/hushcurtain_apex [--artifacts DIR]"""
+
+from __future__ import annotations
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from app_e2e_test import START_TIMEOUT, WAIT, Check, fresh_artifacts, main_page  # noqa: E402
+from app_process import MAIN_TITLE, App  # noqa: E402
+from page_inspector import Inspector  # noqa: E402
+from waits import HarnessError, became, wait_for  # noqa: E402
+from x_session import Screenshot, XClient, XServer  # noqa: E402
+
+SWITCH = "Prevent automatic sleep"
+
+
+def centre_of(inspector: Inspector, page, selector: str):
+    """The centre of the first element matching `selector`, in page pixels."""
+    return inspector.evaluate(page, f"""(() => {{
+      const e = document.querySelector({json.dumps(selector)});
+      if (!e) return null;
+      const r = e.getBoundingClientRect();
+      return r.width > 0 ? [r.left + r.width / 2, r.top + r.height / 2] : null;
+    }})()""")
+
+
+def switch_state(inspector: Inspector, page):
+    return inspector.evaluate(page, f"""(() => {{
+      for (const s of document.querySelectorAll("[role=switch][aria-labelledby]")) {{
+        const title = document.getElementById(s.getAttribute("aria-labelledby"));
+        if (title && title.textContent === {json.dumps(SWITCH)}) {{
+          const r = s.getBoundingClientRect();
+          return {{checked: s.getAttribute("aria-checked"), x: r.left + r.width / 2, y: r.top + r.height / 2}};
+        }}
+      }}
+      return null;
+    }})()""")
+
+
+def pointer_to(display: str, x: int, y: int, *then: str) -> None:
+    # No --sync: it waits forever when the pointer is already there.
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), *then],
+                   env={**os.environ, "DISPLAY": display}, check=True, timeout=10)
+
+
+def page_origin(display: str, inspector: Inspector, page, window):
+    """Where the page's top-left corner is on the screen: the pointer is
+    moved over the window and the page tells where it saw it (the window's
+    own title bar and border sit between the two)."""
+    inspector.evaluate(page, """(() => {
+      window.__seenPointer = null;
+      addEventListener("mousemove", (e) => { window.__seenPointer = [e.clientX, e.clientY]; });
+    })()""")
+    x, y = window.rect.x + window.rect.width // 2, window.rect.y + window.rect.height // 2
+    seen = None
+    for step in range(20):
+        pointer_to(display, x + step, y)
+        seen = inspector.evaluate(page, "window.__seenPointer")
+        if seen:
+            break
+        time.sleep(0.1)
+    if not seen:
+        raise HarnessError("the page never saw the pointer")
+    return x + step - seen[0], y - seen[1]
+
+
+def click(display: str, origin, point) -> None:
+    """A real pointer click at a page point."""
+    pointer_to(display, int(origin[0] + point[0]), int(origin[1] + point[1]), "click", "1")
+
+
+def open_general(check: Check, x: XClient, server: XServer, inspector: Inspector, name: str,
+                 artifacts: str):
+    """The main window and its page, on the General page (opened by a click on its tab)."""
+    window = wait_for("the main window", lambda: x.viewable(MAIN_TITLE), START_TIMEOUT)[0]
+    page = wait_for("the main page in the inspector", lambda: main_page(inspector), START_TIMEOUT, 0.2)
+    tab = wait_for("the General tab", lambda: centre_of(inspector, page, ".window-tab[data-page=general]"),
+                   START_TIMEOUT, 0.2)
+    origin = page_origin(server.display, inspector, page, window)
+    click(server.display, origin, tab)
+    Screenshot(server.display, os.path.join(artifacts, f"general-{name.replace(' ', '-')}-tab.ppm"))
+    state = wait_for("the General page's switch", lambda: switch_state(inspector, page), WAIT, 0.1)
+    check(state is not None, f"{name}: a click on the General tab opens the page")
+    return origin, page, state
+
+
+def run(app_binary: str, artifacts: str) -> int:
+    check = Check()
+    server = XServer(1280, 800, artifacts)
+    x = None
+    app = None
+    inspector = None
+    try:
+        x = XClient(server.display)
+        app = App(app_binary, server.display, artifacts)
+        app.start()
+        app.wait_for_bridge(START_TIMEOUT)
+        inspector = Inspector(app.inspector_port)
+        before = app.config()["settings"]["power"]["preventIdleSleep"]
+        check(before is True, f"a new config keeps the system awake while locked ({before})")
+
+        origin, page, state = open_general(check, x, server, inspector, "first run",
+                                             artifacts)
+        check(state["checked"] == "true", f"first run: the switch shows on ({state})")
+        click(server.display, origin, (state["x"], state["y"]))
+
+        def saved_off():
+            try:
+                return app.config()["settings"]["power"]["preventIdleSleep"] is False
+            except (OSError, ValueError, KeyError):
+                return False  # being replaced
+
+        check(became("the config file to change", saved_off, WAIT, 0.1),
+              "first run: a click on the switch saves it off in the config file")
+        check(became("the switch to show off",
+                     lambda: (switch_state(inspector, page) or {}).get("checked") == "false", WAIT, 0.1),
+              "first run: the switch shows off")
+        Screenshot(server.display, os.path.join(artifacts, "general-first-run.ppm"))
+        check(app.terminate(WAIT) == 0, "first run: SIGTERM quits with 0")
+        inspector.close()
+
+        # The same home folder: the saved settings come back.
+        app.start()
+        app.wait_for_bridge(START_TIMEOUT)
+        inspector = Inspector(app.inspector_port)
+        _, _, state = open_general(check, x, server, inspector, "restart", artifacts)
+        check(state["checked"] == "false", f"restart: the switch still shows off ({state})")
+        Screenshot(server.display, os.path.join(artifacts, "general-restart.ppm"))
+        code = app.terminate(WAIT)
+        check(code == 0, f"restart: SIGTERM quits with 0 ({code})")
+    except (HarnessError, OSError, ValueError, KeyError, TypeError, subprocess.SubprocessError) as error:
+        traceback.print_exc()
+        check(False, f"the run stopped early: {error}")
+    finally:
+        if inspector is not None:
+            inspector.close()
+        if app is not None:
+            app.kill()
+        if x is not None:
+            x.close()
+        server.stop()
+
+    print(f"artifacts: {artifacts}")
+    print(f"{check.passed} passed, {check.failed} failed")
+    return 0 if check.failed == 0 else 1
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--app", required=True, help="the hushcurtain_apex executable")
+    parser.add_argument("--artifacts", help="folder for screenshots and logs")
+    args = parser.parse_args()
+    artifacts = args.artifacts or tempfile.mkdtemp(prefix="hushcurtain-e2e-general-")
+    fresh_artifacts(artifacts)
+    started = time.monotonic()
+    code = run(os.path.abspath(args.app), artifacts)
+    print(f"took {time.monotonic() - started:.1f} s")
+    return code
+
+
+if __name__ == "__main__":
+    sys.exit(main())

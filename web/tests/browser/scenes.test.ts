@@ -1,0 +1,258 @@
+// The cover renderer and the shader scenes on chromium with software WebGL2.
+import type { Browser, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { SCENES, SHADER_SCENE_IDS } from "../../src/scenes/catalogue";
+import { PIXEL_BUDGET } from "../../src/scenes/frameLoop";
+import { emit } from "./fakeBridge";
+import { serveDist } from "./harness";
+import { countWebGlDraws, coverSnapshot, drawCount, launchWebGlBrowser, openCover, screenStats, type CoverSetup } from "./sceneHarness";
+
+let origin = "";
+let browser: Browser;
+let stopServer: () => Promise<void>;
+
+beforeAll(async () => {
+  const server = await serveDist();
+  origin = server.origin;
+  stopServer = server.close;
+  browser = await launchWebGlBrowser();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await stopServer?.();
+});
+
+async function withCover(
+  setup: CoverSetup,
+  body: (page: Page, logs: string[], errors: string[]) => Promise<void>,
+  options: { context?: Parameters<typeof openCover>[3]; beforeLoad?: (page: Page) => Promise<unknown> } = {},
+) {
+  const cover = await openCover(browser, origin, setup, options.context, options.beforeLoad);
+  try {
+    await body(cover.page, cover.logs, cover.errors);
+  } finally {
+    await cover.close();
+  }
+}
+
+const sceneCanvas = (page: Page, id: string) => page.locator(`canvas[data-scene="${id}"]`);
+
+/** Shows another cover on an open page, as a new snapshot would. */
+async function showCover(page: Page, setup: CoverSetup) {
+  await emit(page, "curtain://snapshot", coverSnapshot(setup));
+}
+
+describe("software WebGL2", () => {
+  it("is available in headless chromium", async () => {
+    await withCover({ mode: "pure_blackout" }, async (page) => {
+      expect(await page.evaluate(() => document.createElement("canvas").getContext("webgl2") !== null)).toBe(true);
+    });
+  });
+});
+
+describe("frame loop", () => {
+  it("keeps the canvas within the pixel budget on a large high-density viewport", async () => {
+    await withCover(
+      { mode: "shader_aurora" },
+      async (page) => {
+        const canvas = sceneCanvas(page, "shader_aurora");
+        await canvas.waitFor();
+        await expect.poll(() => canvas.evaluate((c: HTMLCanvasElement) => c.width)).toBeGreaterThan(300);
+        const size = await canvas.evaluate((c: HTMLCanvasElement) => [c.width, c.height, c.clientWidth, c.clientHeight]);
+        expect(size[0]! * size[1]!).toBeLessThanOrEqual(PIXEL_BUDGET);
+        expect(size[0]! * size[1]!).toBeGreaterThan(0.99 * PIXEL_BUDGET);
+        expect(size.slice(2)).toEqual([3000, 2000]);
+      },
+      { context: { viewport: { width: 3000, height: 2000 }, deviceScaleFactor: 2 } },
+    );
+  });
+
+  it("draws a 45-per-second scene no more often than its cap, and its character form at 24", async () => {
+    for (const [scenes, cap] of [[undefined, 45], [{ characters: { shader_aurora: true } }, 24]] as const) {
+      await withCover(
+        { mode: "shader_aurora", scenes },
+        async (page) => {
+          await page.locator("canvas[data-scene]").waitFor();
+          await page.waitForTimeout(300);
+          const before = await drawCount(page);
+          const started = Date.now();
+          await page.waitForTimeout(2000);
+          const drawn = (await drawCount(page)) - before;
+          const seconds = (Date.now() - started) / 1000;
+          expect(drawn).toBeLessThanOrEqual(cap * seconds + 2);
+          expect(drawn).toBeGreaterThan(cap * seconds * 0.4);
+        },
+        // Small, so software rendering keeps up with the display's 60 Hz.
+        { beforeLoad: countWebGlDraws, context: { viewport: { width: 160, height: 100 } } },
+      );
+    }
+  });
+
+  it("shows one still picture under reduced motion", async () => {
+    await withCover(
+      { mode: "shader_aurora" },
+      async (page) => {
+        await sceneCanvas(page, "shader_aurora").waitFor();
+        await page.waitForTimeout(300);
+        const first = await page.screenshot();
+        await page.waitForTimeout(1000);
+        const second = await page.screenshot();
+        expect(first.equals(second)).toBe(true);
+      },
+      { context: { reducedMotion: "reduce" } },
+    );
+  });
+
+  it("moves without reduced motion", async () => {
+    await withCover({ mode: "shader_aurora" }, async (page) => {
+      await sceneCanvas(page, "shader_aurora").waitFor();
+      await page.waitForTimeout(300);
+      const first = await page.screenshot();
+      await page.waitForTimeout(600);
+      expect(first.equals(await page.screenshot())).toBe(false);
+    });
+  });
+
+  it("leaves the first palette colour and the compiler's log when a shader does not compile", async () => {
+    await withCover(
+      { mode: "scene_lava" },
+      async (page, logs) => {
+        await sceneCanvas(page, "scene_lava").waitFor();
+        await expect.poll(() => logs.some((line) => line.includes("did not compile"))).toBe(true);
+        const stats = await screenStats(page);
+        expect(stats.uniform).toBe(true);
+        // "#1c0a38", the lava's first colour.
+        for (const [got, want] of stats.sample.map((v, i) => [v, [0x1c, 0x0a, 0x38][i]!])) expect(Math.abs(got! - want)).toBeLessThanOrEqual(2);
+      },
+      {
+        beforeLoad: (page) =>
+          page.addInitScript(() => {
+            const original = WebGL2RenderingContext.prototype.shaderSource;
+            WebGL2RenderingContext.prototype.shaderSource = function (shader, source) {
+              return original.call(this, shader, source.includes("fragColor") ? `${source}\nbroken(;` : source);
+            };
+          }),
+      },
+    );
+  });
+
+  it("falls back to black and logs when a scene throws", async () => {
+    // Drapes would carry the lock screen's in-use line; the grid has no panel over it.
+    await withCover(
+      { mode: "shader_cyber_grid" },
+      async (page, logs) => {
+        await page.locator('[data-scene-failed="shader_cyber_grid"]').waitFor();
+        expect(logs.some((line) => line.startsWith("The scene shader_cyber_grid failed:"))).toBe(true);
+        const stats = await screenStats(page);
+        expect([stats.uniform, stats.sample]).toEqual([true, [0, 0, 0]]);
+      },
+      {
+        beforeLoad: (page) =>
+          page.addInitScript(() => {
+            WebGL2RenderingContext.prototype.drawArrays = () => {
+              throw new Error("broken draw");
+            };
+          }),
+      },
+    );
+  });
+
+  it("restarts the scene after a lost context comes back, and stops and releases it when the cover changes", async () => {
+    await withCover(
+      { mode: "shader_aurora" },
+      async (page) => {
+        const canvas = sceneCanvas(page, "shader_aurora");
+        await canvas.waitFor();
+        await canvas.evaluate(async (c: HTMLCanvasElement) => {
+          const lose = c.getContext("webgl2")!.getExtension("WEBGL_lose_context")!;
+          lose.loseContext();
+          await new Promise((done) => setTimeout(done, 200));
+          lose.restoreContext();
+        });
+        await page.waitForTimeout(500);
+        expect((await screenStats(page)).uniform).toBe(false);
+        await canvas.evaluate((c: HTMLCanvasElement) => ((window as unknown as { __old: HTMLCanvasElement }).__old = c));
+        await showCover(page, { mode: "solid_color" });
+        await page.locator('[data-cover="solid_color"]').waitFor();
+        const stopped = await drawCount(page);
+        await page.waitForTimeout(400);
+        expect(await drawCount(page)).toBe(stopped);
+        // The old canvas gave its context back.
+        expect(await page.evaluate(() => (window as unknown as { __old: HTMLCanvasElement }).__old.getContext("webgl2")?.isContextLost())).toBe(true);
+      },
+      { beforeLoad: countWebGlDraws },
+    );
+  });
+});
+
+describe("cover renderer", () => {
+  it("draws aurora for a mode nobody knows and for a photo without a picture", async () => {
+    await withCover({ mode: "some_extension_mode" }, async (page) => {
+      await sceneCanvas(page, "shader_aurora").waitFor();
+      await page.waitForTimeout(200);
+      expect((await screenStats(page)).uniform).toBe(false);
+      await showCover(page, { mode: "custom_image" });
+      await page.locator('[data-cover-mode="custom_image"] canvas[data-scene="shader_aurora"]').waitFor();
+    });
+  });
+
+  it.each([
+    ["pure_blackout", [0, 0, 0]],
+    ["solid_color", [0x09, 0x0d, 0x16]],
+  ] as const)("fills %s with one colour", async (mode, colour) => {
+    await withCover({ mode, change: (s) => { for (const c of Object.values(s.resolvedScreenCurtains)) c.solidColorHex = ""; } }, async (page) => {
+      await page.locator(`[data-cover-mode="${mode}"]`).waitFor();
+      const stats = await screenStats(page);
+      expect([stats.uniform, stats.sample]).toEqual([true, colour]);
+    });
+  });
+
+  it("shows the view-only badge over a capped tint, and dots on frosted glass", async () => {
+    await withCover(
+      { mode: "transparent_watch", change: (s) => { for (const c of Object.values(s.resolvedScreenCurtains)) c.metadata = { transparentTintPct: 90 }; } },
+      async (page) => {
+        await page.getByText("This screen is locked. You can watch, but not use it.").waitFor();
+        const background = await page.locator('[data-cover="transparent_watch"]').evaluate((e) => getComputedStyle(e).backgroundColor);
+        expect(background).toBe("rgba(4, 8, 15, 0.75)");
+        await showCover(page, { mode: "frosted_mask" });
+        await page.locator('[data-cover="frosted_mask"]').waitFor();
+        expect((await screenStats(page)).uniform).toBe(false);
+      },
+    );
+  });
+
+  it("adds the clock overlay where the mode allows it", async () => {
+    await withCover({ mode: "shader_silk", scenes: { showTime: true } }, async (page) => {
+      await page.getByTestId("clock-overlay").waitFor();
+      for (const mode of ["scene_flip_clock", "scene_message", "pure_blackout"]) {
+        await showCover(page, { mode, scenes: { showTime: true } });
+        await page.locator(`[data-cover-mode="${mode}"]`).waitFor();
+        expect(await page.getByTestId("clock-overlay").count(), mode).toBe(0);
+      }
+      await showCover(page, { mode: "solid_color", scenes: { showTime: true, hour12: true } });
+      await expect.poll(() => page.getByTestId("clock-overlay").innerText()).toMatch(/^\w+, \w+ \d+\n\d{1,2}:\d\d$/);
+    });
+  });
+});
+
+describe("shader scenes", () => {
+  const cases = SCENES.filter((s) => SHADER_SCENE_IDS.includes(s.id)).flatMap((scene) =>
+    scene.palettes.map((palette) => [scene.id, palette.id] as const),
+  );
+
+  it("compile and draw a frame that is not uniform, for every palette", async () => {
+    await withCover({ mode: "pure_blackout" }, async (page, logs, errors) => {
+      for (const [id, palette] of cases) {
+        await showCover(page, { mode: id, scenes: { palettes: { [id]: palette } } });
+        await sceneCanvas(page, id).waitFor();
+        await page.waitForTimeout(250);
+        const stats = await screenStats(page);
+        expect(stats.uniform, `${id} ${palette}`).toBe(false);
+        if (process.env.SCENE_SHOTS) await page.screenshot({ path: `${process.env.SCENE_SHOTS}/${id}-${palette}.png` });
+      }
+      expect(logs.filter((line) => line.includes("did not compile") || line.includes("failed"))).toEqual([]);
+      expect(errors).toEqual([]);
+    });
+  }, 120_000);
+});
