@@ -44,6 +44,10 @@ void HttpConnection::abort() {
   close();
 }
 
+bool HttpConnection::whole_head_waiting() {
+  return !closed_ && !lingering_ && peek_arrival(stream_.socket()) == Arrival::head;
+}
+
 void HttpConnection::read_head() {
   if (closed_) return;
   if (core_->shutting_down()) {
@@ -281,6 +285,7 @@ void HttpConnection::linger() {
     close();
     return;
   }
+  lingering_ = true;
   error_code ignored;
   stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
   // Whatever is still buffered or arrives is dropped unparsed.

@@ -26,6 +26,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // I/O thread.
   void start();
   void abort();
+  // True while it waits for a head that has arrived whole in its socket.
+  bool whole_head_waiting();
 
   // Consumer thread.
   RequestBody read_body();
@@ -60,6 +62,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   std::optional<std::list<HttpConnection*>::iterator> head_wait_;
   std::size_t requests_ = 0;
   bool head_arrived_ = false;
+  bool lingering_ = false;  // after its last reply, owing nothing
 
   // I/O thread: the request being served.
   std::shared_ptr<const RequestHead> head_;

@@ -61,10 +61,6 @@ bool ServerCore::post_if_running(std::function<void()> work) {
   return true;
 }
 
-namespace {
-
-enum class Arrival { nothing, part_of_a_head, head };
-
 // What the client has sent so far, left unread.
 Arrival peek_arrival(tcp::socket& socket) {
   std::array<char, 8 * 1024> bytes;
@@ -76,8 +72,6 @@ Arrival peek_arrival(tcp::socket& socket) {
              ? Arrival::head
              : Arrival::part_of_a_head;
 }
-
-}  // namespace
 
 void ServerCore::accept_next() {
   if (shutting_down_) return;
@@ -108,8 +102,12 @@ void ServerCore::on_accept(const boost::system::error_code& ec, tcp::socket sock
   // turn quickly. A connection that has sent nothing although others queued
   // behind it gets no slot at the cap: a real client's head has arrived by
   // then (the last one taken may still be on its way, and is kept).
+  // A client may be a moment late with its first bytes, so the silent ones
+  // are looked at again once the whole batch is in, and only those still
+  // silent then are closed.
   boost::system::error_code ignored;
   acceptor_.non_blocking(true, ignored);
+  std::vector<tcp::socket> silent;
   std::optional<tcp::socket> current(std::move(socket));
   for (std::size_t taken = 1; current; ++taken) {
     std::optional<tcp::socket> next;
@@ -120,12 +118,21 @@ void ServerCore::on_accept(const boost::system::error_code& ec, tcp::socket sock
     }
     const Arrival arrival = peek_arrival(*current);
     if (next && arrival == Arrival::nothing && connections_.size() >= options_.max_connections) {
-      current->close(ignored);
+      silent.push_back(std::move(*current));
     } else {
       parked_.push_back({std::move(*current), arrival == Arrival::head});
       make_room();
     }
     current = std::move(next);
+  }
+  for (tcp::socket& late : silent) {
+    const Arrival arrival = peek_arrival(late);
+    if (arrival == Arrival::nothing) {
+      late.close(ignored);
+    } else {
+      parked_.push_back({std::move(late), arrival == Arrival::head});
+      make_room();
+    }
   }
   accept_next();
 }
@@ -134,13 +141,23 @@ void ServerCore::make_room() {
   if (parked_.empty() || shutting_down_) return;
   // Connections that send nothing must not shut out the ones that do: the
   // one that has waited longest for its head makes room.
-  if (connections_.size() >= options_.max_connections && !waiting_heads_.empty()) {
-    auto oldest = connections_.find(waiting_heads_.front());
-    if (auto connection = oldest != connections_.end() ? oldest->second.lock() : nullptr) {
+  // One whose whole head already waits in its socket is skipped: it is
+  // about to be read, not idle.
+  if (connections_.size() >= options_.max_connections) {
+    for (auto it = waiting_heads_.begin(); it != waiting_heads_.end();) {
+      auto found = connections_.find(*it);
+      auto connection = found != connections_.end() ? found->second.lock() : nullptr;
+      if (!connection) {
+        it = waiting_heads_.erase(it);
+        continue;
+      }
+      if (connection->whole_head_waiting()) {
+        ++it;
+        continue;
+      }
       connection->abort();  // closing calls make_room() again
       return;
     }
-    waiting_heads_.pop_front();
   }
   if (connections_.size() >= options_.max_connections) return;  // every one has sent its head
   Parked newcomer = std::move(parked_.front());

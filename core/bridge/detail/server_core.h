@@ -23,6 +23,11 @@ namespace curtain_core::bridge::detail {
 
 class HttpConnection;
 
+enum class Arrival { nothing, part_of_a_head, head };
+
+// What the client has sent so far, left unread in the socket.
+Arrival peek_arrival(boost::asio::ip::tcp::socket& socket);
+
 class ServerCore : public std::enable_shared_from_this<ServerCore> {
  public:
   explicit ServerCore(LoopbackServerOptions options);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -22,6 +23,8 @@ namespace {
 
 using curtain_core::bridge::BodyReadStatus;
 using curtain_core::bridge::HttpReply;
+using curtain_core::bridge::RequestBody;
+using curtain_core::bridge::RequestHead;
 
 // A plain listening socket, without SO_REUSEADDR, on 127.0.0.1.
 class PlainListener {
@@ -201,6 +204,52 @@ TEST_F(HttpTransportTest, ConcurrentClientsAreEachServedOnceAndOneAtATime) {
   for (int i = 0; i < kClients; ++i) {
     EXPECT_EQ(replies[i], "/c" + std::to_string(i) + " " + std::to_string(i));
   }
+}
+
+// Quick requests are answered on the I/O thread with no consumer at all,
+// but only while nothing is queued or in the consumer's hands.
+TEST_F(HttpTransportTest, QuickRequestsAreServedInlineOnlyWhileNothingIsInHand) {
+  LoopbackServerOptions options = fast_options();
+  std::atomic<int> served_inline{0};
+  options.admit_body = [](const RequestHead&) { return true; };
+  options.serve_inline = [&](const RequestHead& head,
+                             const RequestBody& body) -> std::optional<HttpReply> {
+    if (head.target != "/quick") return std::nullopt;
+    ++served_inline;
+    return HttpReply{200, "text/plain", "inline " + body.bytes};
+  };
+  start(options);
+
+  RawHttpClient quick(port());
+  ASSERT_TRUE(quick.send(make_request("POST", "/quick", {}, "a")));
+  auto reply = quick.read_response();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body, "inline a");
+  EXPECT_TRUE(nothing_queued(50ms));
+
+  RawHttpClient slow(port());
+  ASSERT_TRUE(slow.send(make_request("POST", "/lock", {}, "{}")));
+  auto lock = take();
+  ASSERT_TRUE(lock);
+  EXPECT_EQ(lock->read_body().bytes, "{}");  // read already, on the I/O thread
+  // While the lock is in hand the quick request waits its turn in the queue.
+  ASSERT_TRUE(quick.send(make_request("POST", "/quick", {}, "b")));
+  EXPECT_TRUE(quick.silent_for(150ms));
+  lock->respond({200, "text/plain", "locked"});
+  auto queued = take();
+  ASSERT_TRUE(queued);
+  EXPECT_EQ(queued->target(), "/quick");
+  queued->respond({200, "text/plain", "by the consumer"});
+  reply = quick.read_response();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body, "by the consumer");
+
+  // Once the consumer holds nothing, quick requests go inline again.
+  ASSERT_TRUE(quick.send(make_request("POST", "/quick", {}, "c")));
+  reply = quick.read_response();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body, "inline c");
+  EXPECT_EQ(served_inline.load(), 2);
 }
 
 TEST_F(HttpTransportTest, ConnectionsThatOweTheirHeadAreClosed) {
