@@ -91,6 +91,7 @@ def run(app_binary: str, artifacts: str) -> int:
         check(colours > 40, f"the shield's picture is not one colour ({colours} colours in a sample)")
         check(fallback < total // 2,
               f"the shield's picture is not the fallback colour ({fallback}/{total} pixels)")
+        time.sleep(0.5)  # the aurora drifts slowly
         later = Screenshot(server.display, os.path.join(artifacts, "scene-later.ppm")).region(area)
         check(later != pixels, "the scene moves")
 
