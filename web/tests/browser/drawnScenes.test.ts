@@ -183,6 +183,16 @@ describe("scene timing on the browser clock", () => {
     );
   });
 
+  it("draws a stored message far longer than the editor allows", async () => {
+    await withCover({ mode: "scene_message", scenes: { message: "W".repeat(5000) } }, async (page, logs) => {
+      await canvasOf(page, "scene_message").waitFor();
+      await page.waitForTimeout(300);
+      expect(await page.locator("[data-scene-failed]").count()).toBe(0);
+      expect(problems(logs)).toEqual([]);
+      expect(await litShare(page, [10, 8, 6], 60)).toBeGreaterThan(0.01);
+    });
+  });
+
   it("scrolls a 60-character message", async () => {
     await withCover(
       { mode: "scene_message", scenes: { message: "x".repeat(60) } },
