@@ -135,7 +135,9 @@ describe("scene timing on the browser clock", () => {
         expect(flipping.equals(settled)).toBe(false);
         expect(settled.equals(await page.screenshot())).toBe(true);
       },
-      { beforeLoad: atTen },
+      // At this height the clock's slow drift stays clear of a whole-pixel
+      // step while the flip settles, so a redraw would be the scene's own.
+      { beforeLoad: atTen, context: { viewport: { width: 640, height: 386 } } },
     );
   });
 
