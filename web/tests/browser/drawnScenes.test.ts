@@ -141,6 +141,22 @@ describe("scene timing on the browser clock", () => {
     );
   });
 
+  it("updates a clock once a second under reduced motion", async () => {
+    await withCover(
+      { mode: "scene_flip_clock", scenes: { seconds: true } },
+      async (page) => {
+        await canvasOf(page, "scene_flip_clock").waitFor();
+        await page.clock.runFor(100);
+        const first = await page.screenshot();
+        await page.clock.runFor(400);
+        expect(first.equals(await page.screenshot())).toBe(true);
+        await page.clock.runFor(1_000);
+        expect(first.equals(await page.screenshot())).toBe(false);
+      },
+      { beforeLoad: atTen, context: { reducedMotion: "reduce" } },
+    );
+  });
+
   it("puts the bouncing mark in a corner at 210 s and bursts confetti for 3.2 s", async () => {
     // Poster time 4 s.
     await withCover(
