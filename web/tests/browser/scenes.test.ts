@@ -256,3 +256,59 @@ describe("shader scenes", () => {
     });
   }, 120_000);
 });
+
+/** Where the brightest part of the sky stands, as fractions of the width and height from the top left. */
+async function brightestInSky(page: Page, skyShare: number): Promise<{ x: number; y: number }> {
+  const png = (await page.screenshot()).toString("base64");
+  return page.evaluate(
+    async ([data, share]) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${data}`;
+      await image.decode();
+      const canvas = document.createElement("canvas");
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+      ctx.drawImage(image, 0, 0);
+      const rows = Math.floor(image.height * (share as number));
+      const pixels = ctx.getImageData(0, 0, image.width, rows).data;
+      const light = (i: number) => pixels[i]! + pixels[i + 1]! + pixels[i + 2]!;
+      let most = 0;
+      for (let i = 0; i < pixels.length; i += 4) most = Math.max(most, light(i));
+      let [sx, sy, n] = [0, 0, 0];
+      for (let i = 0; i < pixels.length; i += 4) {
+        if (light(i) < most - 6) continue;
+        sx += (i / 4) % image.width;
+        sy += Math.floor(i / 4 / image.width);
+        n++;
+      }
+      return { x: sx / n / image.width, y: sy / n / image.height };
+    },
+    [png, skyShare] as const,
+  );
+}
+
+describe("sea", () => {
+  // The sun stands on an arc from 0.2 to 0.8 of the width, 0.38 + 0.43 sin(pi progress)
+  // above the bottom; the moon takes the same arc over the ten night hours.
+  it.each([
+    ["now", 12, { x: 0.2 + 0.6 * (6.8 / 14), y: 1 - (0.38 + 0.43 * Math.sin((Math.PI * 6.8) / 14)) }],
+    ["day", 3, { x: 0.2 + 0.6 * (5.3 / 14), y: 1 - (0.38 + 0.43 * Math.sin((Math.PI * 5.3) / 14)) }],
+    ["night", 12, { x: 0.2 + 0.6 * 0.31, y: 1 - (0.38 + 0.43 * Math.sin(Math.PI * 0.31)) }],
+  ])("with the palette %s at %s o'clock puts the sun or moon where the hour says", async (palette, hour, expected) => {
+    await withCover(
+      { mode: "scene_sea", scenes: { palettes: { scene_sea: palette } } },
+      async (page) => {
+        await sceneCanvas(page, "scene_sea").waitFor();
+        await page.waitForTimeout(300);
+        const at = await brightestInSky(page, 0.58);
+        expect(Math.abs(at.x - expected.x), `x ${at.x}`).toBeLessThan(0.03);
+        expect(Math.abs(at.y - expected.y), `y ${at.y}`).toBeLessThan(0.04);
+      },
+      {
+        beforeLoad: (page) => page.clock.install({ time: new Date(2026, 5, 1, hour, 0, 0) }),
+        context: { reducedMotion: "reduce" },
+      },
+    );
+  });
+});
