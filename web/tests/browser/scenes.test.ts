@@ -5,7 +5,16 @@ import { SCENES, SHADER_SCENE_IDS } from "../../src/scenes/catalogue";
 import { PIXEL_BUDGET } from "../../src/scenes/frameLoop";
 import { emit } from "./fakeBridge";
 import { serveDist } from "./harness";
-import { countWebGlDraws, coverSnapshot, drawCount, launchWebGlBrowser, openCover, screenStats, type CoverSetup } from "./sceneHarness";
+import {
+  brightestAbove,
+  countWebGlDraws,
+  coverSnapshot,
+  drawCount,
+  launchWebGlBrowser,
+  openCover,
+  screenStats,
+  type CoverSetup,
+} from "./sceneHarness";
 
 let origin = "";
 let browser: Browser;
@@ -257,37 +266,6 @@ describe("shader scenes", () => {
   }, 120_000);
 });
 
-/** Where the brightest part of the sky stands, as fractions of the width and height from the top left. */
-async function brightestInSky(page: Page, skyShare: number): Promise<{ x: number; y: number }> {
-  const png = (await page.screenshot()).toString("base64");
-  return page.evaluate(
-    async ([data, share]) => {
-      const image = new Image();
-      image.src = `data:image/png;base64,${data}`;
-      await image.decode();
-      const canvas = document.createElement("canvas");
-      canvas.width = image.width;
-      canvas.height = image.height;
-      const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
-      ctx.drawImage(image, 0, 0);
-      const rows = Math.floor(image.height * (share as number));
-      const pixels = ctx.getImageData(0, 0, image.width, rows).data;
-      const light = (i: number) => pixels[i]! + pixels[i + 1]! + pixels[i + 2]!;
-      let most = 0;
-      for (let i = 0; i < pixels.length; i += 4) most = Math.max(most, light(i));
-      let [sx, sy, n] = [0, 0, 0];
-      for (let i = 0; i < pixels.length; i += 4) {
-        if (light(i) < most - 6) continue;
-        sx += (i / 4) % image.width;
-        sy += Math.floor(i / 4 / image.width);
-        n++;
-      }
-      return { x: sx / n / image.width, y: sy / n / image.height };
-    },
-    [png, skyShare] as const,
-  );
-}
-
 describe("sea", () => {
   // The sun stands on an arc from 0.2 to 0.8 of the width, 0.38 + 0.43 sin(pi progress)
   // above the bottom; the moon takes the same arc over the ten night hours.
@@ -301,7 +279,7 @@ describe("sea", () => {
       async (page) => {
         await sceneCanvas(page, "scene_sea").waitFor();
         await page.waitForTimeout(300);
-        const at = await brightestInSky(page, 0.58);
+        const at = await brightestAbove(page, 0.58);
         expect(Math.abs(at.x - expected.x), `x ${at.x}`).toBeLessThan(0.03);
         expect(Math.abs(at.y - expected.y), `y ${at.y}`).toBeLessThan(0.04);
       },
