@@ -1,4 +1,6 @@
+import { createElement } from "react";
 import type { CurtainExtension } from "../extension/types";
+import { BluetoothSection } from "./BluetoothSection";
 import { windowsPage } from "./pages";
 import { apexScreenAppearance } from "./screenAppearance";
 
@@ -8,4 +10,5 @@ export const apexExtension: CurtainExtension = {
   screenAppearance: apexScreenAppearance,
   curtainContentPlugins: [],
   pages: [windowsPage],
+  renderAutoLockSections: (props) => createElement(BluetoothSection, props),
 };
