@@ -1,5 +1,6 @@
 import { createElement } from "react";
 import type { CurtainExtension } from "../extension/types";
+import { AgentSections } from "./AgentSections";
 import { BluetoothSection } from "./BluetoothSection";
 import { windowsPage } from "./pages";
 import { apexScreenAppearance } from "./screenAppearance";
@@ -11,4 +12,5 @@ export const apexExtension: CurtainExtension = {
   curtainContentPlugins: [],
   pages: [windowsPage],
   renderAutoLockSections: (props) => createElement(BluetoothSection, props),
+  renderAgentSections: (props) => createElement(AgentSections, props),
 };

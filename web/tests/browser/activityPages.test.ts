@@ -214,3 +214,62 @@ describe("Auto Lock page", () => {
     });
   });
 });
+
+describe("Agents page", () => {
+  const echoing = (s: FullAppSnapshot) => ({ get_snapshot: { reply: s }, save_settings: { reply: s, echoSettings: true } });
+  const savedLists = async (page: Page) =>
+    (await calls(page, "save_settings")).map((a) => (a as { settings: CurtainSettings }).settings.agentWhitelist);
+
+  it("adds a name trimmed and in lower case, once, and removes names", async () => {
+    const few = snapshot((s) => (s.settings.agentWhitelist = ["claude"]));
+    await withPage("", { fixture: echoing(few) }, async (page) => {
+      await open(page, "agents");
+      const field = page.locator("[data-testid=add-program]");
+      await field.fill("  Cursor  ");
+      await field.press("Enter");
+      await expect.poll(() => savedLists(page)).toEqual([["claude", "cursor"]]);
+      expect(await field.inputValue()).toBe("");
+      await field.fill("CLAUDE");
+      await page.getByRole("button", { name: "Add", exact: true }).click();
+      await expect.poll(() => savedLists(page)).toEqual([["claude", "cursor"], ["claude", "cursor"]]);
+      expect(await field.inputValue()).toBe("");
+      expect(await page.getByRole("button", { name: "Add", exact: true }).isDisabled()).toBe(true);
+
+      await page.getByRole("button", { name: "Remove claude" }).click();
+      await page.getByRole("button", { name: "Remove cursor" }).click();
+      await expect.poll(async () => (await savedLists(page)).at(-1)).toEqual([]);
+      await expect.poll(() => page.locator(".settings-chips").count()).toBe(0);
+    });
+  });
+
+  it("shows the task switches per display with its own cover, and sends the sample task", async () => {
+    const two = buildDemoSnapshot(1, Date.now());
+    two.agentStatus.progressPct = null;
+    two.agentStatus.agentName = "<i>Agent</i> {{x}}";
+    two.displays[1]!.name = "<b>Studio</b> {{x}}";
+    two.settings.extensions["apex.differential_curtains"] = {
+      showAgentHudOnDefault: true,
+      screenOverrides: {
+        "MOCK-EXTERNAL-1": { hardwareId: "MOCK-EXTERNAL-1", screenName: "x", enabledCustomAppearance: true, showAgentHud: false, mode: "scene_koi", imageFit: "cover" },
+      },
+    };
+    await withPage("", { fixture: echoing(two) }, async (page) => {
+      await open(page, "agents");
+      const hud = page.locator("[data-testid=agent-hud] .settings-row-title");
+      expect(await hud.allTextContents()).toEqual(["Other screens", "<b>Studio</b> {{x}}"]);
+      expect(await page.locator("[data-testid=agent-hud] b").count()).toBe(0);
+      await page.getByRole("switch", { name: "<b>Studio</b> {{x}}" }).click();
+      await expect.poll(async () => (await calls(page, "save_settings")).length).toBe(1);
+      const settings = ((await calls(page, "save_settings"))[0] as { settings: CurtainSettings }).settings;
+      const overrides = (settings.extensions["apex.differential_curtains"] as { screenOverrides: Record<string, { showAgentHud: boolean; mode: string }> }).screenOverrides;
+      expect(overrides["MOCK-EXTERNAL-1"]).toMatchObject({ showAgentHud: true, mode: "scene_koi" });
+
+      await page.getByRole("button", { name: "Try it out" }).click();
+      expect(await page.locator("[data-testid=agent-sample] output").textContent()).toBe("65%");
+      await page.getByRole("button", { name: "Update", exact: true }).click();
+      await expect.poll(() => calls(page, "push_demo_agent_update")).toEqual([
+        { agentName: "<i>Agent</i> {{x}}", task: two.agentStatus.currentTask, progressPct: 65, logLine: "65% done" },
+      ]);
+    });
+  });
+});
