@@ -4,6 +4,7 @@ import { AgentSections } from "./AgentSections";
 import { BluetoothSection } from "./BluetoothSection";
 import { windowsPage } from "./pages";
 import { apexScreenAppearance } from "./screenAppearance";
+import { UnlockSections } from "./UnlockSections";
 
 // The edition's additions to the views; its pages and sections join here.
 export const apexExtension: CurtainExtension = {
@@ -13,4 +14,5 @@ export const apexExtension: CurtainExtension = {
   pages: [windowsPage],
   renderAutoLockSections: (props) => createElement(BluetoothSection, props),
   renderAgentSections: (props) => createElement(AgentSections, props),
+  renderUnlockSections: (props) => createElement(UnlockSections, props),
 };
