@@ -4,6 +4,7 @@ import type { ApexServicesSnapshot } from "../../src/apex/servicesRecords";
 import { buildDemoSnapshot } from "../../src/ipc/demo";
 import type { AwaySessionSummary, CurtainSettings, FullAppSnapshot } from "../../src/models/records";
 import { emit, listenerCount, recordedCalls, release } from "./fakeBridge";
+import { servicesSnapshot } from "../fixtures/servicesSnapshot";
 import { browserSession } from "./session";
 
 const { withPage } = browserSession();
@@ -104,24 +105,11 @@ describe("History page", () => {
 });
 
 describe("Auto Lock page", () => {
-  const services = (change: (s: ApexServicesSnapshot) => void = () => {}): ApexServicesSnapshot => {
-    const s: ApexServicesSnapshot = {
-      windowSettings: {},
-      shortcutError: null,
-      quickLocks: [],
-      autoAppRules: [],
-      perWindowThemes: {},
-      runningApps: [],
-      openWindows: [],
-      bluetoothConfig: {
-        enabled: true,
-        selectedDevices: [{ address: "AA:BB:CC:DD:EE:01", name: "Phone" }],
-        disconnectGraceSec: 5,
-        useRssiThreshold: true,
-        rssiThresholdDbm: -80,
-        lockScope: "all_screens",
-      },
-      bluetoothRuntime: {
+  const services = (change: (s: ApexServicesSnapshot) => void = () => {}) =>
+    servicesSnapshot((s) => {
+      s.bluetoothConfig = { ...s.bluetoothConfig, enabled: true, selectedDevices: [{ address: "AA:BB:CC:DD:EE:01", name: "Phone" }], useRssiThreshold: true };
+      s.bluetoothRuntime = {
+        ...s.bluetoothRuntime,
         listenState: "unauthorized",
         guardState: "grace_countdown",
         graceRemainingSec: 4,
@@ -129,13 +117,9 @@ describe("Auto Lock page", () => {
           { address: "aa:bb:cc:dd:ee:01", name: "<img src=x onerror=alert(1)> {{x}}", near: true, signalDbm: -61 },
           { address: "AA:BB:CC:DD:EE:02", name: "Watch", near: false, signalDbm: null },
         ],
-        returnMarginDb: 6,
-        silenceSec: 15,
-      },
-    };
-    change(s);
-    return s;
-  };
+      };
+      change(s);
+    });
 
   it("offers the idle chips and saves the choice; only Off without input capture", async () => {
     const fixture = { get_snapshot: { reply: snapshot() }, save_settings: { reply: snapshot(), echoSettings: true }, invoke_extension: { reply: services() } };
