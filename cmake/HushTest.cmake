@@ -1,6 +1,11 @@
 # hush_add_test(NAME <target> SOURCES <files...> LIBS <libs...> [THREADED])
 # Builds one GoogleTest executable and registers its cases with CTest.
 # THREADED suites also run in the ThreadSanitizer build (label "threaded").
+
+# Every test case has a time limit, so that a hang fails within seconds
+# instead of holding the whole run (the slowest case takes a few seconds,
+# under ThreadSanitizer too).
+set(HUSH_TEST_TIMEOUT 30 CACHE STRING "Seconds one test case may run")
 function(hush_add_test)
   cmake_parse_arguments(T "THREADED" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT HUSH_BUILD_TESTS)
@@ -14,5 +19,6 @@ function(hush_add_test)
   else()
     set(labels "unit")
   endif()
-  gtest_discover_tests(${T_NAME} PROPERTIES LABELS ${labels} DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${T_NAME} PROPERTIES LABELS ${labels} TIMEOUT ${HUSH_TEST_TIMEOUT}
+                       DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -113,11 +113,12 @@ def lock_and_check(check: Check, app: App, x: XClient, inspector: Inspector, pag
     check(bool(shields) and not others_above,
           f"{name}: the shields are above every other window ({others_above})")
 
-    # No input tap runs on Linux: a shield takes the keyboard focus itself.
-    became("a shield to take the focus", lambda: x.focused_top_window() in shield_ids, WAIT)
+    # The input tap runs (XInput 2 on Xvfb): the shields are passive and
+    # take no keyboard focus; synthetic input reaches what lies beneath.
+    time.sleep(0.3)
     focused = x.focused_top_window()
-    check(focused in shield_ids,
-          f"{name}: a shield has the keyboard focus ({focused}; shields {sorted(shield_ids)})")
+    check(focused not in shield_ids,
+          f"{name}: no shield takes the keyboard focus ({focused}; shields {sorted(shield_ids)})")
 
     status = app.bridge("GET", "/status").body
     lock_state = status.get("lockState", {})
@@ -293,6 +294,8 @@ def run(app_binary: str, artifacts: str) -> int:
               "WebKit's processes run under the app")
         code = app.terminate(WAIT)
         check(code == 0, f"SIGTERM quits with 0 ({code})")
+        left = [n for n in os.listdir(app.runtime_dir) if n.startswith("deskapp-tray-")]
+        check(not left, f"the tray icon's folder went with the app ({left})")
         check(became("the app's processes to end", lambda: not [c for c in children if alive(c)],
                      WAIT), "every process the app started has ended")
         history = app.history()

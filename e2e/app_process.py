@@ -100,6 +100,7 @@ class App:
         self.log_path = os.path.join(work_dir, "app.log")
         runtime_dir = os.path.join(self.home, "run")
         os.mkdir(runtime_dir, 0o700)
+        self.runtime_dir = runtime_dir
         self.inspector_port = free_tcp_port()
         # Proxy variables go too: GLib would send WebKit's loopback inspector
         # connections through them.

@@ -1,8 +1,15 @@
 #include "src/lib.h"
 
+#include <memory>
 #include <utility>
 
 #include "src/app_context.h"
+#include "src/extensions/differential_provider.h"
+#include "src/extensions/display_gate.h"
+#include "src/extensions/ext_settings.h"
+#include "src/extensions/hotspot_unlock.h"
+#include "src/services/apex_rpc.h"
+#include "src/services/services_manager.h"
 
 namespace hushcurtain_apex_lib {
 
@@ -14,14 +21,20 @@ curtain_core::runtime::CurtainRuntimeBuilder make_runtime_builder() {
   builder.bridge_file_name = kBridgeFileName;
   builder.preferred_bridge_port = kPreferredBridgePort;
 
-  // The edition's extensions join here, in this order, as they arrive:
-  // 1. default extension settings "apex.differential_curtains", "apex.hotspot",
-  //    "apex.display_gate" (with_default_extension);
-  // 2. unlock strategies DisplayHardwareGate, then HotspotUnlockStrategy
-  //    (with_unlock_strategy; the order becomes password, gate, hotspot);
-  // 3. ApexDifferentialCurtainProvider (with_priority_curtain_provider; it
-  //    then comes before the core provider);
-  // 4. ApexServicesManager, wrapped in ApexRpc (with_extension_rpc).
+  builder.with_default_extension(apex_impl::kDifferentialCurtainsKey,
+                                 apex_impl::default_differential_config());
+  builder.with_default_extension(apex_impl::kHotspotKey, apex_impl::default_hotspot_config());
+  builder.with_default_extension(apex_impl::kDisplayGateKey,
+                                 apex_impl::default_display_gate_config());
+  // Behind the core password strategy: password, gate, hotspot.
+  builder.with_unlock_strategy(std::make_unique<apex_impl::DisplayHardwareGate>());
+  builder.with_unlock_strategy(std::make_unique<apex_impl::HotspotUnlockStrategy>());
+  // In front of the core provider, which it then always answers for.
+  builder.with_priority_curtain_provider(
+      std::make_unique<apex_impl::ApexDifferentialCurtainProvider>());
+  // The window lock and Bluetooth services answer the "apex.*" methods.
+  builder.with_extension_rpc(
+      std::make_unique<ApexRpc>(apex_services::ApexServicesManager::create()));
   return builder;
 }
 

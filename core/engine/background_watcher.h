@@ -56,7 +56,9 @@ class IdleLockClock {
     if (!minutes || *minutes == 0 || !idle) return false;
     const auto since_reference = std::max(now - reference_, util::MonotonicTime::duration::zero());
     const auto effective = std::min<util::MonotonicTime::duration>(*idle, since_reference);
-    if (effective < std::chrono::minutes(*minutes)) {
+    // In whole minutes: the setting in nanoseconds would overflow for
+    // settings past about 292 years.
+    if (std::chrono::floor<std::chrono::minutes>(effective) < std::chrono::minutes(*minutes)) {
       last_lock_.reset();
       return false;
     }

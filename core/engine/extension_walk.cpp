@@ -100,11 +100,10 @@ std::vector<models::SlotPluginMeta> registered_plugins(const traits::StrategyLis
   return out;
 }
 
-GuardActivationReport activate_guards(traits::GuardList& guards,
+GuardActivationReport activate_guards(const std::vector<traits::SleepGuard*>& guards,
                                       const models::CurtainSettings& settings) {
   GuardActivationReport report;
-  for (auto& guard : guards) {
-    if (!guard->should_activate(settings)) continue;
+  for (auto* guard : guards) {
     auto result = guard->activate(settings);
     if (!result.ok()) {
       report.error = std::move(result).error();

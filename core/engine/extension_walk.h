@@ -60,9 +60,9 @@ struct GuardActivationReport {
   std::optional<Text> error;
 };
 
-// Activates, in order, every guard whose should_activate says yes. A
+// Activates the given guards in order (those prepared for the lock). A
 // failing guard does not stop the others.
-GuardActivationReport activate_guards(traits::GuardList& guards,
+GuardActivationReport activate_guards(const std::vector<traits::SleepGuard*>& guards,
                                       const models::CurtainSettings& settings);
 
 // Deactivates every guard, active or not.

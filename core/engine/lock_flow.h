@@ -45,8 +45,7 @@ Result<LockStart> lock(engine::EngineMutex& mutex, const deskapp::App& app, P& p
   }
 
   const bool cleared = clear_leftovers(app, parts);
-  std::vector<traits::SleepGuard*> to_prepare;
-  models::CurtainSettings settings;
+  lock_state::GuardPlan guards;
   {
     auto inner = mutex.lock();
     if (!cleared) {
@@ -54,17 +53,17 @@ Result<LockStart> lock(engine::EngineMutex& mutex, const deskapp::App& app, P& p
       return util::Err{Text("backend:lock.notFinished")};
     }
     inner->cleanup_pending = false;
-    settings = inner->settings();
-    to_prepare = engine::walk::guards_to_activate(inner->sleep_guards, settings);
+    guards.settings = inner->settings();
+    guards.guards = engine::walk::guards_to_activate(inner->sleep_guards, guards.settings);
   }
   // What may wait long (an administrator prompt) happens here: without the
   // mutex, and before the tap starts swallowing the input the prompt needs.
-  for (auto* guard : to_prepare) guard->prepare(settings);
+  for (auto* guard : guards.guards) guard->prepare(guards.settings);
 
   LockStart start;
   {
     auto inner = mutex.lock();
-    auto begun = lock_state::begin(*inner, parts, request, std::move(sender));
+    auto begun = lock_state::begin(*inner, parts, request, std::move(sender), guards);
     if (!begun.ok()) {
       // Nothing is locked (only this worker locks): undo what was prepared.
       engine::walk::deactivate_all(inner->sleep_guards);

@@ -33,6 +33,14 @@ enum class LockStart {
   kStartedWithoutTap  // a preview runs without the input tap
 };
 
+// The sleep guards a lock start activates: exactly those prepared for it,
+// with the settings they were prepared with, even when the settings have
+// changed since (a save while the administrator prompt was open).
+struct GuardPlan {
+  std::vector<traits::SleepGuard*> guards;
+  models::CurtainSettings settings;
+};
+
 // now + seconds * 1000, saturating at the largest time.
 std::uint64_t preview_deadline(std::uint64_t now_ms, std::uint64_t preview_seconds);
 
@@ -54,10 +62,10 @@ models::AwaySessionSummary new_session(std::uint64_t now_ms);
 // Starts a lock: pushes the locked rectangles, installs the input channel,
 // resets the agent counter and starts the tap (with the mutex held, as the
 // tap needs the channel before its first event), then sets the lock state,
-// resets the strategies, activates the guards and opens the session.
+// resets the strategies, activates the planned guards and opens the session.
 template <lock_requests::LockParts P>
 Result<LockStart> begin(engine::EngineInner& inner, P& parts, const LockRequest& request,
-                        platform::HidSender sender) {
+                        platform::HidSender sender, const GuardPlan& guards) {
   if (inner.locked) return LockStart::kSkipped;
 
   const bool partial = request.targets.size() < request.displays.size();
@@ -103,8 +111,7 @@ Result<LockStart> begin(engine::EngineInner& inner, P& parts, const LockRequest&
   inner.missing_bound_screens = engine::compute_missing_bound_screens(inner);
 
   auto session = new_session(now);
-  const models::CurtainSettings settings = inner.settings();
-  auto report = engine::walk::activate_guards(inner.sleep_guards, settings);
+  auto report = engine::walk::activate_guards(guards.guards, guards.settings);
   for (auto& note : report.notes) session.push_event("sleep_guard_activated", std::move(note));
   if (report.error) inner.last_auth_error = std::move(report.error);
 

@@ -2,6 +2,7 @@
 // "unlocked" event, and the messages its unlock paths answer with.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,9 @@ namespace messages {
 // A display that a strategy requires is missing: its labels joined by " / ".
 inline Text reconnect(const std::vector<std::string>& names) {
   std::string joined;
-  for (const auto& name : names) {
-    if (!joined.empty()) joined += " / ";
-    joined += name;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) joined += " / ";  // also around an empty label
+    joined += names[i];
   }
   return Text("backend:unlock.reconnect").with("names", std::move(joined));
 }

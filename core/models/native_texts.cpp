@@ -1,7 +1,5 @@
 #include "core/models/native_texts.h"
 
-#include "core/util/unicode.h"
-
 namespace curtain_core::native_texts {
 
 namespace json = util::json;
@@ -26,12 +24,6 @@ json::Out to_json_value(const NativeTexts& t) {
       .field("unlockScreenPrompt", t.unlock_screen_prompt)
       .field("unlockWindowPrompt", t.unlock_window_prompt)
       .take();
-}
-
-std::string prompt_reason(std::string_view stored_prompt) {
-  if (util::is_blank(stored_prompt)) return std::string(kProductName);
-  if (stored_prompt.find('\0') != std::string_view::npos) return std::string(kNulPromptFallback);
-  return std::string(stored_prompt);
 }
 
 util::Result<void, std::string> set_native_texts(std::string_view window_label, NativeTexts texts,

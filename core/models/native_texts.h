@@ -13,8 +13,6 @@
 
 namespace curtain_core::native_texts {
 
-inline constexpr std::string_view kProductName = "HushCurtain";
-inline constexpr std::string_view kNulPromptFallback = "Unlock Curtain";
 inline constexpr std::string_view kMainWindowLabel = "main";
 inline constexpr std::string_view kNotMainWindowError = "only the main window sets these";
 
@@ -33,11 +31,6 @@ struct NativeTexts {
 // exactly six strings in field order.
 util::json::ReadResult read_json(const util::json::Value& v, NativeTexts& out);
 util::json::Out to_json_value(const NativeTexts& t);
-
-// The reason line handed to Touch ID: the product name for an empty or
-// white-space-only prompt, "Unlock Curtain" for one holding a NUL
-// character, otherwise the prompt exactly as stored.
-std::string prompt_reason(std::string_view stored_prompt);
 
 // Relabels the tray menu; fails with a display text.
 using TrayTextSetter = std::function<util::Result<void, std::string>(const NativeTexts&)>;

@@ -25,8 +25,9 @@ extern "C" int32_t hush_macos_get_battery_percent(bool* on_ac) {
   if (!description) return kFullCharge;
 
   if (const auto* state = macsim::find_value(*description, "Power Source State"); state && on_ac) {
-    // A state that is not a text says nothing; the default stays.
-    if (const auto* text = std::get_if<std::string>(state)) *on_ac = (*text == "AC Power");
+    // Only the text "AC Power" means on AC; a state of any other kind does not.
+    const auto* text = std::get_if<std::string>(state);
+    *on_ac = text != nullptr && *text == "AC Power";
   }
   const auto* current_value = macsim::find_value(*description, "Current Capacity");
   const auto* max_value = macsim::find_value(*description, "Max Capacity");

@@ -12,11 +12,12 @@ namespace tid = macsim::touch_id;
 constexpr const char* kProductName = "HushCurtain";
 constexpr const char* kUnavailable = "Biometrics unavailable";
 
-// The prompt needs a non-empty, valid text.
+// The reason rule (blank or NUL) belongs to the caller,
+// curtain_core::platform::biometric_prompt_reason; here only a missing text
+// is replaced.
 std::string prompt_reason(const char* reason) {
   if (reason == nullptr) return kProductName;
-  std::string text = curtain_native::valid_utf8(reason);
-  return text.empty() ? std::string(kProductName) : text;
+  return curtain_native::valid_utf8(reason);
 }
 
 }  // namespace

@@ -82,17 +82,27 @@ std::vector<std::string> distinct_labels(const std::vector<models::PhysicalDispl
   return labels;
 }
 
+bool shows_page(const deskapp::WebviewWindow& window, const std::string& wanted) {
+  auto url = window.url();
+  return url.ok() && url.value().is_app() && url.value().value() == wanted;
+}
+
 bool show_labelled(const deskapp::App& app, const models::PhysicalDisplay& display,
                    const std::string& window_label, bool passive) {
+  const std::string wanted = page(display.hardware_id);
   if (auto existing = app.get_webview_window(window_label)) {
-    // Move and resize failures leave the shield where it was; still ours.
-    (void)existing->set_position(deskapp::logical_position(display.x, display.y));
-    (void)existing->set_size(deskapp::logical_size(display.width, display.height));
-    platform::configure_shield_window(*existing, display.display_id, passive);
-    return true;
+    if (shows_page(*existing, wanted)) {
+      // Move and resize failures leave the shield where it was; still ours.
+      (void)existing->set_position(deskapp::logical_position(display.x, display.y));
+      (void)existing->set_size(deskapp::logical_size(display.width, display.height));
+      platform::configure_shield_window(*existing, display.display_id, passive);
+      return true;
+    }
+    // Colliding labels were handed out in another order: this window shows
+    // another display's page, so it makes way for a new one.
+    if (!existing->destroy().ok()) return false;
   }
-  auto built = deskapp::WebviewWindowBuilder(app, window_label,
-                                             deskapp::WebviewUrl::app(page(display.hardware_id)))
+  auto built = deskapp::WebviewWindowBuilder(app, window_label, deskapp::WebviewUrl::app(wanted))
                    .title(std::string(kTitle))
                    .position(display.x, display.y)
                    .inner_size(display.width, display.height)

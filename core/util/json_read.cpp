@@ -22,9 +22,12 @@ ReadResult RecordReader::read_object(const Object& members) const {
   std::vector<bool> seen(fields_.size(), false);
   for (const auto& [key, value] : members) {
     std::size_t i = 0;
-    while (i < fields_.size() && fields_[i].key != key) ++i;
+    while (i < fields_.size() && fields_[i].key != key &&
+           (fields_[i].alias.empty() || fields_[i].alias != key)) {
+      ++i;
+    }
     if (i == fields_.size()) continue;  // unknown member: skipped
-    if (seen[i]) return Err{"duplicate field `" + key + "`"};
+    if (seen[i]) return Err{"duplicate field `" + fields_[i].key + "`"};
     seen[i] = true;
     if (auto r = fields_[i].read(value); !r) return r;
   }

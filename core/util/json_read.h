@@ -212,8 +212,17 @@ class RecordReader {
 
   template <class T>
   RecordReader& field(std::string_view key, T& target, Presence presence = kDefault) {
-    fields_.push_back({std::string(key), presence,
-                       [&target](const Value& v) { return Reader<T>::read(v, target); }});
+    fields_.push_back({std::string(key),
+                       presence,
+                       [&target](const Value& v) { return Reader<T>::read(v, target); },
+                       {}});
+    return *this;
+  }
+
+  // The field declared last is also read under `alias` (in object form);
+  // both spellings together count as the field given twice.
+  RecordReader& alias(std::string_view alias) {
+    if (!fields_.empty()) fields_.back().alias = std::string(alias);
     return *this;
   }
 
@@ -225,7 +234,7 @@ class RecordReader {
 
   // A field with its own reading function.
   RecordReader& field_with(std::string_view key, FieldFn fn, Presence presence = kDefault) {
-    fields_.push_back({std::string(key), presence, std::move(fn)});
+    fields_.push_back({std::string(key), presence, std::move(fn), {}});
     return *this;
   }
 
@@ -236,6 +245,7 @@ class RecordReader {
     std::string key;
     Presence presence;
     FieldFn read;
+    std::string alias;  // empty: none
   };
   ReadResult read_object(const Object& members) const;
   ReadResult read_array(const Array& values) const;

@@ -105,7 +105,7 @@ Result<int> AppCore::run(RunEventHandler hook) {
     phase_ = Phase::kEnded;
     code = exit_code_;
   }
-  if (!failure) send_run_event(RunEvent{RunEvent::Kind::kExit, false, code});
+  if (!failure) send_run_event(RunEvent{RunEvent::Kind::kExit, false, code, {}});
   teardown();
   if (failure) return *failure;
   return code;
@@ -136,7 +136,7 @@ void AppCore::on_ready(std::optional<Error>& failure) {
       return;
     }
   }
-  send_run_event(RunEvent{RunEvent::Kind::kReady, false, 0});
+  send_run_event(RunEvent{RunEvent::Kind::kReady, false, 0, {}});
 }
 
 void AppCore::exit(int code) {
@@ -150,7 +150,7 @@ void AppCore::exit(int code) {
       core->exiting_ = true;
       core->exit_code_ = code;
     }
-    core->send_run_event(RunEvent{RunEvent::Kind::kExitRequested, false, code});
+    core->send_run_event(RunEvent{RunEvent::Kind::kExitRequested, false, code, {}});
     core->backend_->quit_loop();
   });
 }
@@ -306,6 +306,7 @@ Result<WebviewWindow> AppCore::build_window(WindowConfig config,
   record.label = config.label;
   record.peer = std::move(peer).value();
   record.native = std::move(request.native);
+  record.url = config.url;
   record.handlers = std::move(handlers);
   std::uint64_t id = 0;
   {
@@ -353,6 +354,15 @@ Result<macsim::NativeWindowHandle> AppCore::native_window(std::string_view label
     return make_error(ErrorCode::kNotFound, "the window \"" + std::string(label) + "\" is gone");
   }
   return record->native;
+}
+
+Result<WebviewUrl> AppCore::window_url(std::string_view label, std::uint64_t id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto* record = record_locked(label);
+  if (record == nullptr || record->id != id) {
+    return make_error(ErrorCode::kNotFound, "the window \"" + std::string(label) + "\" is gone");
+  }
+  return record->url;
 }
 
 Status AppCore::close_window(std::string_view label, std::uint64_t id) {
@@ -661,14 +671,16 @@ void AppCore::run_builtin(Invocation invocation) {
     auto event = event_arg();
     if (!event.ok()) return (void)invocation.reject(event.error());
     answer(emit(&target.value(), event.value(), payload_text(), false));
-  } else if (command == "plugin:window|start_dragging") {
+  } else if (command == "plugin:window|start_dragging" ||
+             command == "plugin:window|internal_toggle_maximize") {
     std::shared_ptr<WindowPeer> window_peer;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (auto* record = record_locked(label)) window_peer = record->peer;
     }
-    answer(window_peer ? window_peer->start_dragging()
-                       : Status(make_error(ErrorCode::kNotFound, "the window is gone")));
+    if (!window_peer) return answer(make_error(ErrorCode::kNotFound, "the window is gone"));
+    answer(command == "plugin:window|start_dragging" ? window_peer->start_dragging()
+                                                     : window_peer->toggle_maximize());
   } else if (command == "plugin:app|version") {
     invocation.resolve(Json(context_.package.version));
   } else if (command == "plugin:app|name") {
@@ -742,7 +754,11 @@ void AppCore::reopen_requested() {
   bool any_visible = std::any_of(peers.begin(), peers.end(), [](const auto& peer) {
     return peer->is_visible().value_or(false);
   });
-  send_run_event(RunEvent{RunEvent::Kind::kReopen, any_visible, 0});
+  send_run_event(RunEvent{RunEvent::Kind::kReopen, any_visible, 0, {}});
+}
+
+void AppCore::web_process_terminated(const std::vector<std::string>& labels) {
+  send_run_event(RunEvent{RunEvent::Kind::kWebProcessTerminated, false, 0, labels});
 }
 
 Result<ServedAsset> AppCore::asset_requested(const std::string& /*label*/,

@@ -81,6 +81,7 @@ class AppCore : public BackendHost, public std::enable_shared_from_this<AppCore>
   // The peer of window `id`; `change` requires the main thread.
   Result<std::shared_ptr<WindowPeer>> peer(std::string_view label, std::uint64_t id, bool change);
   Result<macsim::NativeWindowHandle> native_window(std::string_view label, std::uint64_t id);
+  Result<WebviewUrl> window_url(std::string_view label, std::uint64_t id);
   Status close_window(std::string_view label, std::uint64_t id);
   Status destroy_window(std::string_view label, std::uint64_t id);
   void add_window_handler(std::string_view label, std::uint64_t id, WindowEventHandler handler);
@@ -113,6 +114,7 @@ class AppCore : public BackendHost, public std::enable_shared_from_this<AppCore>
   void menu_item_selected(const std::string& tray_id, const std::string& item_id) override;
   void shortcut_event(const Shortcut& shortcut, ShortcutState state) override;
   void reopen_requested() override;
+  void web_process_terminated(const std::vector<std::string>& labels) override;
   Result<ServedAsset> asset_requested(const std::string& label, const std::string& path) override;
 
  private:
@@ -121,6 +123,7 @@ class AppCore : public BackendHost, public std::enable_shared_from_this<AppCore>
     std::string label;
     std::shared_ptr<WindowPeer> peer;
     macsim::NativeWindowHandle native;
+    WebviewUrl url = WebviewUrl::app("index.html");
     std::vector<WindowEventHandler> handlers;
   };
   struct TrayRecord {

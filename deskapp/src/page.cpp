@@ -10,7 +10,7 @@ std::string to_text(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// The body of window.__DESKAPP__; LABEL and TRANSPORT are filled in.
+// The body of window.__DESKAPP__; DRAG, LABEL and TRANSPORT are filled in.
 constexpr std::string_view kBridgeScript = R"JS((function () {
   "use strict";
   if (window.__DESKAPP__) return;
@@ -19,7 +19,9 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
   var nextId = 1;
   var pending = {};
   var listeners = {};
+  var pressed = false;  // a press in a drag region that may become a drag
   function call(command, args) {
+    if (command === "plugin:window|start_dragging") pressed = false;
     return new Promise(function (resolve, reject) {
       var id = nextId++;
       pending[id] = { resolve: resolve, reject: reject };
@@ -64,6 +66,31 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
       });
     }
   };
+  // Drag regions: a press on an element marked @DRAG@ (or on one of its
+  // children that is not a control) and a move with the button held moves
+  // the window; a double click maximises it or brings it back.
+  var region = "[@DRAG@]:not([@DRAG@=false])";
+  var controls = "button,a[href],input,select,textarea,label,summary,[contenteditable]," +
+      "[role=button],[role=tab],[role=link],[role=checkbox],[role=switch],[role=slider],[@DRAG@=false]";
+  function inRegion(target) {
+    var element = target && target.nodeType === 1 ? target : target && target.parentElement;
+    return !!element && !element.closest(controls) && !!element.closest(region);
+  }
+  function quietly(command) { call(command).catch(function () {}); }
+  document.addEventListener("mousedown", function (e) {
+    pressed = e.button === 0 && inRegion(e.target);
+    if (pressed && e.detail === 2) {
+      pressed = false;
+      e.stopPropagation();  // the page's own handlers would start a drag
+      quietly("plugin:window|internal_toggle_maximize");
+    }
+  }, true);
+  document.addEventListener("mousemove", function (e) {
+    if (!pressed) return;
+    pressed = false;
+    if (e.buttons & 1) quietly("plugin:window|start_dragging");
+  }, true);
+  document.addEventListener("mouseup", function () { pressed = false; }, true);
   Object.defineProperty(window, "__DESKAPP__", { value: Object.freeze(api), writable: false, configurable: false });
 })();
 )JS";
@@ -77,7 +104,10 @@ void replace_once(std::string& text, std::string_view marker, std::string_view v
 
 std::string page_bridge_script(std::string_view label, std::string_view transport) {
   std::string script(kBridgeScript);
-  // The transport goes in first so that a label can never inject a marker.
+  for (auto at = script.find("@DRAG@"); at != std::string::npos; at = script.find("@DRAG@", at)) {
+    script.replace(at, 6, kDragRegionAttribute);
+  }
+  // The transport goes in before the label so that a label can never inject a marker.
   replace_once(script, "@TRANSPORT@", transport);
   replace_once(script, "@LABEL@", to_text(Json(std::string(label))));
   return script;

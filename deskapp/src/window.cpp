@@ -25,6 +25,12 @@ std::string WebviewUrl::resolved() const {
   return std::string(kAppOrigin) + path;
 }
 
+Status maximize_allowed(const WindowConfig& config) {
+  if (config.resizable && config.maximizable && !config.fullscreen) return {};
+  return make_error(ErrorCode::kNotAllowed,
+                    "the window \"" + config.label + "\" cannot be maximised");
+}
+
 bool is_valid_label(std::string_view label) {
   if (label.empty()) return false;
   for (char c : label) {
@@ -168,6 +174,12 @@ Result<macsim::NativeWindowHandle> WebviewWindow::native_window() const {
   auto core = core_.lock();
   if (!core) return app_gone();
   return core->native_window(label_, id_);
+}
+
+Result<WebviewUrl> WebviewWindow::url() const {
+  auto core = core_.lock();
+  if (!core) return app_gone();
+  return core->window_url(label_, id_);
 }
 
 void WebviewWindow::on_window_event(WindowEventHandler handler) const {

@@ -17,6 +17,11 @@ std::string describe(const RunEvent& event) {
       return "exit requested " + std::to_string(event.exit_code);
     case RunEvent::Kind::kExit:
       return "exit " + std::to_string(event.exit_code);
+    case RunEvent::Kind::kWebProcessTerminated: {
+      std::string out = "web process ended:";
+      for (const auto& label : event.labels) out += " " + label;
+      return out;
+    }
   }
   return "?";
 }
@@ -60,6 +65,18 @@ TEST(AppRun, ReopenTellsWhetherAnyWindowIsVisible) {
   ASSERT_TRUE(h.sim->reopen().ok());
   EXPECT_EQ(log.values(),
             (std::vector<std::string>{"reopen hidden", "reopen visible", "reopen hidden"}));
+}
+
+TEST(AppRun, AnEndedWebProcessNamesTheViewsItServed) {
+  Harness h;
+  Recorder<std::string> log;
+  h.start(Builder(), {}, [&](const App&, const RunEvent& event) {
+    if (event.kind == RunEvent::Kind::kWebProcessTerminated) log.add(describe(event));
+  });
+  ASSERT_TRUE(h.open("main").ok());
+  ASSERT_TRUE(h.open("tray").ok());
+  ASSERT_TRUE(h.sim->end_web_process().ok());
+  EXPECT_EQ(log.values(), (std::vector<std::string>{"web process ended: main tray"}));
 }
 
 TEST(AppRun, FailuresAtStartEndTheRunWithTheirReason) {

@@ -102,6 +102,10 @@ TEST(Windows, BuilderPropertiesReachTheModel) {
   auto native = built.value().value().native_window();
   ASSERT_TRUE(native.ok());
   EXPECT_EQ(native.value()->label(), "tray");
+  auto url = built.value().value().url();
+  ASSERT_TRUE(url.ok());
+  EXPECT_TRUE(url.value().is_app());
+  EXPECT_EQ(url.value().value(), "index.html?view=tray");
 }
 
 TEST(Windows, DeclaredMainWindowIsCentredAndKeepsItsMinimumSize) {

@@ -50,6 +50,7 @@ class Tap {
   // Guarded by the world's tap mutex.
   bool enabled = false;
   bool valid = true;
+  bool owner_enabled = false;  // enabled by its owner (not re-enabled by the system)
   std::weak_ptr<RunLoop> run_loop;
   std::uint64_t enable_calls = 0;
   std::vector<std::weak_ptr<Delivery>> pending;
@@ -79,6 +80,8 @@ class RunLoop {
 
 namespace {
 
+constexpr std::size_t kDesktopLogLimit = 4096;
+
 struct World {
   std::mutex mutex;
   std::vector<std::weak_ptr<Tap>> taps;  // creation order
@@ -96,6 +99,48 @@ struct World {
 World& world() {
   static World w;
   return w;
+}
+
+// The live input and whether it captures. Its mutex is taken before the
+// world's, never after.
+struct Live {
+  std::mutex mutex;
+  std::shared_ptr<control::LiveInput> input;
+  bool capturing = false;
+};
+
+Live& live() {
+  static Live l;
+  return l;
+}
+
+bool wants_live_input(const Tap& tap) {
+  return tap.valid && tap.location == kHidEventTap && tap.options == kOptionDefault;
+}
+
+// Starts the capture for a tap about to be enabled; false when it cannot.
+bool begin_live_capture() {
+  Live& l = live();
+  std::lock_guard<std::mutex> lock(l.mutex);
+  if (!l.input || l.capturing) return true;
+  l.capturing = l.input->start_capture();
+  return l.capturing;
+}
+
+// Stops the capture once no enabled active HID tap is left.
+void settle_live_capture() {
+  Live& l = live();
+  std::lock_guard<std::mutex> lock(l.mutex);
+  if (!l.input || !l.capturing) return;
+  {
+    std::lock_guard<std::mutex> world_lock(world().mutex);
+    for (const auto& weak : world().taps) {
+      auto tap = weak.lock();
+      if (tap && tap->owner_enabled && wants_live_input(*tap)) return;
+    }
+  }
+  l.input->stop_capture();
+  l.capturing = false;
 }
 
 bool is_pointer_move(std::uint32_t type) {
@@ -203,6 +248,8 @@ TapRef create(std::uint32_t location, std::uint32_t placement, std::uint32_t opt
   if (w.creation_fails || callback == nullptr || (options == kOptionDefault && !trusted)) {
     return nullptr;
   }
+  // Without a HID stream there is nothing to tap, whatever the trust.
+  if (location == kHidEventTap && !w.hid_stream) return nullptr;
   auto tap = std::make_shared<Tap>();
   tap->location = location;
   tap->placement = placement;
@@ -230,7 +277,29 @@ void enable(Tap* tap, bool enabled) {
     w.late_cv.wait(lock, [&] { return w.late_release_generation != generation; });
     w.late_blocked = false;
   }
-  if (tap->valid) tap->enabled = enabled;
+  if (!tap->valid) return;
+  if (!enabled) {
+    tap->enabled = false;
+    tap->owner_enabled = false;
+    lock.unlock();
+    settle_live_capture();
+    return;
+  }
+  if (!wants_live_input(*tap)) {
+    tap->enabled = true;
+    return;
+  }
+  lock.unlock();
+  // The live desktop hands its physical input over first; without it the
+  // tap would see nothing, so it stays disabled.
+  if (!begin_live_capture()) return;
+  lock.lock();
+  if (tap->valid) {
+    tap->enabled = true;
+    tap->owner_enabled = true;
+  }
+  lock.unlock();
+  settle_live_capture();  // invalidated meanwhile
 }
 
 bool is_enabled(const Tap* tap) {
@@ -241,10 +310,14 @@ bool is_enabled(const Tap* tap) {
 
 void invalidate(Tap* tap) {
   if (tap == nullptr) return;
-  std::lock_guard<std::mutex> lock(world().mutex);
-  tap->valid = false;
-  tap->enabled = false;
-  release_pending_locked(*tap);
+  {
+    std::lock_guard<std::mutex> lock(world().mutex);
+    tap->valid = false;
+    tap->enabled = false;
+    tap->owner_enabled = false;
+    release_pending_locked(*tap);
+  }
+  settle_live_capture();
 }
 
 SourceRef create_run_loop_source(const TapRef& tap) {
@@ -330,6 +403,14 @@ void set_hid_stream_available(bool available) {
   world().hid_stream = available;
 }
 
+void set_live_input(std::shared_ptr<LiveInput> input) {
+  Live& l = live();
+  std::lock_guard<std::mutex> lock(l.mutex);
+  if (l.input && l.capturing) l.input->stop_capture();
+  l.capturing = false;
+  l.input = std::move(input);
+}
+
 void set_creation_fails(bool fails) {
   std::lock_guard<std::mutex> lock(world().mutex);
   world().creation_fails = fails;
@@ -404,7 +485,10 @@ PostOutcome post(const Event& event) {
   }
   {
     std::lock_guard<std::mutex> lock(world().mutex);
-    world().desktop.push_back(current);
+    // Bounded: a live desktop feeds the stream for as long as it runs.
+    auto& desktop = world().desktop;
+    if (desktop.size() >= kDesktopLogLimit) desktop.erase(desktop.begin());
+    desktop.push_back(current);
   }
   if (is_pointer_move(current.type)) detail::move_pointer(current.location.x, current.location.y);
   return {true, current};

@@ -1,15 +1,34 @@
 #include "macsim/native_window.h"
 
+#include <atomic>
 #include <charconv>
 
 #include "macsim/dispatch.h"
+#include "macsim/window_list.h"
 
 namespace macsim {
 namespace {
 const char* bool_text(bool value) {
   return value ? "true" : "false";
 }
+// Own windows get numbers far above those tests give other windows.
+std::uint32_t next_number() {
+  static std::atomic<std::uint32_t> next{0x40000000};
+  return ++next;
+}
+
+// Places an owned window in the window server's z-order.
+void place(NativeWindow& window, window_list::OrderingMode mode, std::uint32_t relative_to) {
+  window_list::detail::ordered(window.weak_from_this().lock(), mode, relative_to);
+}
 }  // namespace
+
+NativeWindow::NativeWindow(std::string label) : label_(std::move(label)), number_(next_number()) {}
+
+std::optional<Rect> NativeWindow::frame() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return frame_;
+}
 
 std::string format_number(double value) {
   char buf[64];
@@ -82,15 +101,33 @@ void NativeWindow::set_frame(const Rect& frame, bool display) {
   std::string text = format_number(frame.x) + "," + format_number(frame.y) + "," +
                      format_number(frame.width) + "," + format_number(frame.height);
   if (display) text += ",display";
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    frame_ = frame;
+  }
   record("frame", std::move(text));
 }
 
 void NativeWindow::order_front_regardless() {
   record("orderFrontRegardless", "");
+  place(*this, window_list::OrderingMode::kAbove, 0);
 }
 
 void NativeWindow::make_key_and_order_front() {
   record("makeKeyAndOrderFront", "");
+  place(*this, window_list::OrderingMode::kAbove, 0);
+}
+
+void NativeWindow::order_window(std::int32_t mode, std::uint32_t relative_to) {
+  record("orderWindow", std::to_string(mode) + "," + std::to_string(relative_to));
+  const auto m = mode > 0   ? window_list::OrderingMode::kAbove
+                 : mode < 0 ? window_list::OrderingMode::kBelow
+                            : window_list::OrderingMode::kOut;
+  place(*this, m, relative_to);
+}
+
+void NativeWindow::make_key_window() {
+  record("makeKeyWindow", "");
 }
 
 }  // namespace macsim

@@ -3,18 +3,28 @@
 #include <mutex>
 
 #include "internal.h"
+#include "macsim/dispatch.h"
 
 namespace macsim::running_apps {
 namespace {
 struct State {
   std::mutex mutex;
   std::vector<RunningApplication> running;
+  std::optional<std::int32_t> frontmost;
+  std::vector<control::Activation> activations;
+  control::ActivationHook hook;
 };
 State& state() {
   static State s;
   return s;
 }
 }  // namespace
+
+std::vector<RunningApplication> running_applications() {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.running;
+}
 
 std::vector<RunningApplication> with_bundle_identifier(const std::string& bundle_identifier) {
   State& s = state();
@@ -26,11 +36,53 @@ std::vector<RunningApplication> with_bundle_identifier(const std::string& bundle
   return out;
 }
 
+std::optional<RunningApplication> frontmost_application() {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!s.frontmost) return std::nullopt;
+  for (const auto& app : s.running) {
+    if (app.pid == *s.frontmost) return app;
+  }
+  return std::nullopt;
+}
+
+bool activate(std::int32_t pid, std::uint64_t options) {
+  const bool on_main = macsim::is_main_thread();
+  State& s = state();
+  std::unique_lock<std::mutex> lock(s.mutex);
+  for (const auto& app : s.running) {
+    if (app.pid != pid || app.terminated) continue;
+    const RunningApplication activated = app;
+    s.frontmost = pid;
+    s.activations.push_back({pid, options, on_main});
+    const control::ActivationHook hook = s.hook;
+    lock.unlock();
+    if (hook) hook(activated, options);
+    return true;
+  }
+  return false;
+}
+
 namespace control {
 void set_running(std::vector<RunningApplication> applications) {
   State& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.running = std::move(applications);
+}
+void set_frontmost(std::optional<std::int32_t> pid) {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.frontmost = pid;
+}
+std::vector<Activation> activations() {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.activations;
+}
+void set_activation_hook(ActivationHook hook) {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.hook = std::move(hook);
 }
 }  // namespace control
 }  // namespace macsim::running_apps
@@ -40,5 +92,8 @@ void reset_running_apps() {
   auto& s = running_apps::state();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.running.clear();
+  s.frontmost.reset();
+  s.activations.clear();
+  s.hook = nullptr;
 }
 }  // namespace macsim::detail

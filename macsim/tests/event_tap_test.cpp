@@ -13,6 +13,7 @@
 namespace macsim {
 namespace {
 
+using namespace std::chrono_literals;
 namespace et = event_tap;
 namespace ev = events;
 
@@ -93,6 +94,81 @@ TEST_F(EventTapTest, ActiveTapNeedsTheTrustListenOnlyDoesNot) {
             nullptr);
 }
 
+TEST_F(EventTapTest, NoHidStreamNoTapWhateverTheTrust) {
+  et::control::set_hid_stream_available(false);
+  EXPECT_FALSE(et::hid_stream_available());
+  for (auto options : {et::kOptionDefault, et::kOptionListenOnly}) {
+    EXPECT_EQ(et::create(et::kHidEventTap, et::kHeadInsertEventTap, options, 1, drop_all, nullptr),
+              nullptr);
+  }
+  et::control::set_hid_stream_available(true);
+  EXPECT_NE(et::create(et::kHidEventTap, et::kHeadInsertEventTap, et::kOptionDefault, 1, drop_all,
+                       nullptr),
+            nullptr);
+}
+
+// A live desktop's input, counting what the taps asked of it.
+class CountingLiveInput final : public et::control::LiveInput {
+ public:
+  bool start_capture() override {
+    ++starts;
+    return works;
+  }
+  void stop_capture() override { ++stops; }
+  std::atomic<int> starts{0};
+  std::atomic<int> stops{0};
+  std::atomic<bool> works{true};
+};
+
+TEST_F(EventTapTest, TheLiveInputCapturesWhileAnActiveHidTapIsEnabled) {
+  auto live = std::make_shared<CountingLiveInput>();
+  et::control::set_live_input(live);
+  auto listener = et::create(et::kHidEventTap, et::kHeadInsertEventTap, et::kOptionListenOnly, 1,
+                             drop_all, nullptr);
+  et::enable(listener.get(), true);
+  EXPECT_EQ(live->starts.load(), 0);  // listening alone captures nothing
+
+  auto first = et::create(et::kHidEventTap, et::kHeadInsertEventTap, et::kOptionDefault, 1,
+                          drop_all, nullptr);
+  auto second = et::create(et::kHidEventTap, et::kHeadInsertEventTap, et::kOptionDefault, 1,
+                           drop_all, nullptr);
+  et::enable(first.get(), true);
+  et::enable(second.get(), true);
+  EXPECT_TRUE(et::is_enabled(first.get()));
+  EXPECT_EQ(live->starts.load(), 1);
+
+  // The system's own disabling (nobody serves these taps) is no end of the
+  // capture.
+  (void)et::control::post(ev::Event{});  // type 0, in both masks
+  EXPECT_FALSE(et::is_enabled(first.get()));
+  EXPECT_EQ(live->stops.load(), 0);
+
+  et::enable(first.get(), false);
+  EXPECT_EQ(live->stops.load(), 0);  // the second still runs
+  et::invalidate(second.get());
+  EXPECT_EQ(live->stops.load(), 1);
+
+  // A capture that cannot start leaves the tap disabled.
+  live->works = false;
+  et::enable(first.get(), true);
+  EXPECT_FALSE(et::is_enabled(first.get()));
+  EXPECT_EQ(live->starts.load(), 2);
+  EXPECT_EQ(live->stops.load(), 1);
+  et::control::set_live_input(nullptr);
+}
+
+TEST_F(EventTapTest, ReplacingTheLiveInputStopsItsCapture) {
+  auto live = std::make_shared<CountingLiveInput>();
+  et::control::set_live_input(live);
+  auto tap = et::create(et::kHidEventTap, et::kHeadInsertEventTap, et::kOptionDefault, 1, drop_all,
+                        nullptr);
+  et::enable(tap.get(), true);
+  et::control::set_live_input(nullptr);
+  EXPECT_EQ(live->stops.load(), 1);
+  et::enable(tap.get(), false);
+  EXPECT_EQ(live->stops.load(), 1);
+}
+
 TEST_F(EventTapTest, TapDecidesOnItsOwnThreadAndMayChangeTheEvent) {
   {
     TapThread dropper(drop_all);
@@ -134,18 +210,45 @@ TEST_F(EventTapTest, UnservedTapIsDisabledByTimeOut) {
 }
 
 TEST_F(EventTapTest, StopBeforeRunMakesTheNextRunReturn) {
-  std::thread t([] {
+  // The run loop's thread reports each return; a run that never returns is
+  // left behind detached, so that the test fails instead of hanging.
+  struct Shared {
+    std::promise<et::RunLoopRef> loop;
+    std::promise<void> first_return;
+    std::promise<void> second_return;
+  };
+  auto shared = std::make_shared<Shared>();
+  auto loop = shared->loop.get_future();
+  auto first = shared->first_return.get_future();
+  auto second = shared->second_return.get_future();
+  std::thread([shared] {
     auto tap = et::create(et::kHidEventTap, et::kHeadInsertEventTap, et::kOptionDefault, 1,
                           drop_all, nullptr);
     auto source = et::create_run_loop_source(tap);
     auto rl = et::current_run_loop();
     et::add_source(rl, source);
+    shared->loop.set_value(rl);
     et::stop(rl);
-    et::run_current();  // returns at once
+    et::run_current();  // the stop came first: returns at once
+    shared->first_return.set_value();
+    et::run_current();  // that stop is used up: runs until the next one
+    shared->second_return.set_value();
     et::remove_source(rl, source);
-  });
-  t.join();
-  et::run_current();  // no source: returns at once too
+  }).detach();
+  ASSERT_EQ(loop.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(first.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(second.wait_for(50ms), std::future_status::timeout);
+  et::stop(loop.get());
+  ASSERT_EQ(second.wait_for(5s), std::future_status::ready);
+
+  // Without a source the run returns at once as well.
+  auto bare_return = std::make_shared<std::promise<void>>();
+  auto bare_done = bare_return->get_future();
+  std::thread([bare_return] {
+    et::run_current();
+    bare_return->set_value();
+  }).detach();
+  EXPECT_EQ(bare_done.wait_for(5s), std::future_status::ready);
 }
 
 TEST_F(EventTapTest, LateEnableBlocksUntilReleased) {

@@ -36,7 +36,8 @@ const std::vector<Permission>& catalogue() {
       {"core:resources:default", {}, {}},
       {"core:tray:default", {}, {}},
       {"core:webview:default", {}, {}},
-      {"core:window:default", {}, {}},
+      // The drag regions' double click (maximise) comes with every window.
+      {"core:window:default", {}, {"plugin:window|internal_toggle_maximize"}},
       {"core:window:allow-start-dragging", {}, {"plugin:window|start_dragging"}},
   };
   return kPermissions;

@@ -120,6 +120,7 @@ TEST(GeneratedContextTest, Grants) {
       {"plugin:event|emit_to", {"*"}},
       {"plugin:event|listen", {"*"}},
       {"plugin:event|unlisten", {"*"}},
+      {"plugin:window|internal_toggle_maximize", {"*"}},
       {"plugin:window|start_dragging", {"main"}},
   };
   EXPECT_EQ(context.grants.table(), expected);
@@ -199,6 +200,21 @@ TEST_F(ApexShellTest, OnlyMainMayStartAWindowDrag) {
   EXPECT_EQ(sim_->window("main")->drag_count, 1);
   // No page may use the global-shortcut plugin.
   EXPECT_FALSE(call_main("plugin:global-shortcut|register", {{"shortcut", "Ctrl+K"}}).ok);
+}
+
+// Every view may ask (a drag region's double click), but only the main
+// window can be maximised: the tray panel and the shields keep their size.
+TEST_F(ApexShellTest, OnlyMainMayBeMaximised) {
+  ASSERT_TRUE(call_main("lock_screens", {{"previewSeconds", 30}}).ok);
+  const std::string shield = curtain_core::shield_windows::label(kDisplayA);
+  for (const std::string& label : {std::string("tray"), shield}) {
+    EXPECT_FALSE(call(label, "plugin:window|internal_toggle_maximize").ok) << label;
+    EXPECT_FALSE(sim_->window(label)->maximized) << label;
+  }
+  ASSERT_TRUE(call_main("plugin:window|internal_toggle_maximize").ok);
+  EXPECT_TRUE(sim_->window("main")->maximized);
+  ASSERT_TRUE(call_main("plugin:window|internal_toggle_maximize").ok);
+  EXPECT_FALSE(sim_->window("main")->maximized);
 }
 
 TEST_F(ApexShellTest, TheEditionsIdentityReachesTheEngine) {

@@ -2,7 +2,9 @@
 // published, the lock shortcut kept apart, refusals while locked, registry
 // errors and config files that cannot be written.
 #include "command_fixture.h"
+#include "core/native/tap_filter.h"
 #include "core/util/file_io.h"
+#include "macsim/processes.h"
 
 namespace command_test {
 namespace {
@@ -38,6 +40,30 @@ TEST_F(SettingsCommandsTest, SaveStoresEverythingButTheLockShortcut) {
   const Json saved = Json::parse(file.value());
   EXPECT_EQ(saved["settings"]["language"], "zh-Hans");
   EXPECT_EQ(saved["settings"]["globalShortcut"], "CommandOrControl+Shift+L");
+}
+
+TEST_F(SettingsCommandsTest, SaveHandsTheWhitelistAndStrictFlagToTheInputFilter) {
+  namespace filter = curtain_native::tap_filter;
+  constexpr std::int32_t kAgentPid = 4321;
+  constexpr std::int32_t kToolPid = 4322;
+  macsim::processes::control::set_path(kAgentPid, "/opt/bin/my-agent");
+  macsim::processes::control::set_path(kToolPid, "/usr/bin/some-tool");
+  const auto verdict = [](std::int32_t pid) {
+    char name[filter::kNameCapacity] = {};
+    return filter::verdict_for(pid, name);
+  };
+  ASSERT_EQ(verdict(kAgentPid), filter::kBlocked);  // not on the default list
+
+  Json settings = stored_settings();
+  settings["strictAgentWhitelist"] = true;
+  settings["agentWhitelist"] = Json::array({"my-agent"});
+  ASSERT_TRUE(call_main("save_settings", {{"settings", settings}}).ok);
+  EXPECT_EQ(verdict(kAgentPid), filter::kAgent);
+  EXPECT_EQ(verdict(kToolPid), filter::kBlocked);
+
+  settings["strictAgentWhitelist"] = false;
+  ASSERT_TRUE(call_main("save_settings", {{"settings", settings}}).ok);
+  EXPECT_EQ(verdict(kToolPid), filter::kAgent);
 }
 
 TEST_F(SettingsCommandsTest, EveryKeyOfTheSettingsIsOptional) {

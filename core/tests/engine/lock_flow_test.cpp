@@ -8,6 +8,8 @@
 
 #include "core/engine/display_changes.h"
 #include "core/engine/transitions.h"
+#include "core/models/secrets.h"
+#include "core/native/input_tap.h"
 #include "core/native/shield_window.h"
 #include "core/util/file_io.h"
 #include "engine_fixture.h"
@@ -42,6 +44,8 @@ class LockFlowTest : public EngineTest {
 };
 
 TEST_F(LockFlowTest, LocksAndUnlocksThroughTheQueue) {
+  // With a password a key press is judged (and counted), not an unlock.
+  state()->disk.pin_hash = curtain_core::models::secrets::hash_secret("pass");
   ASSERT_TRUE(lock().ok());
   {
     auto s = state();
@@ -64,8 +68,10 @@ TEST_F(LockFlowTest, LocksAndUnlocksThroughTheQueue) {
   EXPECT_TRUE(last["lockState"]["ghostPassActive"].get<bool>());
   EXPECT_FALSE(main_window_visible());
 
-  // Events the tap reports travel through the lock's channel.
-  curtain_core::platform::macos::on_macos_physical_hid(3, 0, 0, 0, "a", 0, 0);
+  // Events the tap reports travel through the lock's channel to the engine.
+  curtain_core::platform::macos::on_macos_physical_hid(HUSH_INPUT_KEY_DOWN, 0, 0, 0, "a", 0, 0);
+  ASSERT_TRUE(
+      eventually([&] { return state()->active_session->physical_key_presses_blocked == 1u; }));
 
   ASSERT_TRUE(unlock().ok());
   {
@@ -146,9 +152,9 @@ TEST_F(LockFlowTest, OrdinaryLockWithoutTapFails) {
 
 TEST_F(LockFlowTest, WhereNoTapCanRunAnOrdinaryLockRunsOnFocusedShields) {
   // A desktop that hands input straight to the focused window (the live X11
-  // desktop) never has a tap: the shields take the focus instead.
+  // desktop) never has a tap, though the trust is granted there: the
+  // shields take the focus instead.
   macsim::event_tap::control::set_hid_stream_available(false);
-  macsim::accessibility::control::set_trusted(false);
   ASSERT_TRUE(lock().ok());
   EXPECT_TRUE(state()->locked);
   EXPECT_FALSE(state()->tap_running);

@@ -42,6 +42,11 @@ class LockStateTest : public ::testing::Test {
   static curtain_core::platform::HidSender sender() {
     return curtain_core::platform::make_hid_channel().first;
   }
+  // The guards the lock flow would have prepared.
+  static lock_state::GuardPlan planned(EngineInner& inner) {
+    return {curtain_core::engine::walk::guards_to_activate(inner.sleep_guards, inner.settings()),
+            inner.settings()};
+  }
 
   RecordingParts parts_;
   std::shared_ptr<Probe> probe_ = std::make_shared<Probe>();
@@ -50,7 +55,8 @@ class LockStateTest : public ::testing::Test {
 TEST_F(LockStateTest, AFailedTapStartClearsTheRectanglesItPushed) {
   parts_.tap_starts = false;
   EngineInner inner;
-  auto r = lock_state::begin(inner, parts_, request(std::nullopt, {display("A", 0)}), sender());
+  auto r = lock_state::begin(inner, parts_, request(std::nullopt, {display("A", 0)}), sender(),
+                             planned(inner));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), Text("backend:lock.inputUnavailable"));
   EXPECT_FALSE(inner.locked);
@@ -58,7 +64,8 @@ TEST_F(LockStateTest, AFailedTapStartClearsTheRectanglesItPushed) {
   EXPECT_EQ(parts_.pushes(), (std::vector<RecordingParts::RectPush>{{true, {"A"}}, {false, {}}}));
 
   // A preview goes on without the tap, and without rectangles either.
-  auto preview = lock_state::begin(inner, parts_, request(15, {display("A", 0)}), sender());
+  auto preview =
+      lock_state::begin(inner, parts_, request(15, {display("A", 0)}), sender(), planned(inner));
   ASSERT_TRUE(preview.ok());
   EXPECT_EQ(preview.value(), lock_state::LockStart::kStartedWithoutTap);
   EXPECT_FALSE(inner.tap_running);
@@ -68,7 +75,8 @@ TEST_F(LockStateTest, AFailedTapStartClearsTheRectanglesItPushed) {
 TEST_F(LockStateTest, BeginSetsTheLockStateAndAnEndedLockBeginsAgain) {
   EngineInner inner;
   inner.disk.settings.unlock.stealth_blind_pin = false;
-  auto r = lock_state::begin(inner, parts_, request(std::nullopt, {display("B", 100)}), sender());
+  auto r = lock_state::begin(inner, parts_, request(std::nullopt, {display("B", 100)}), sender(),
+                             planned(inner));
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.value(), lock_state::LockStart::kStartedWithTap);
   EXPECT_TRUE(inner.locked);
@@ -82,7 +90,8 @@ TEST_F(LockStateTest, BeginSetsTheLockStateAndAnEndedLockBeginsAgain) {
   EXPECT_EQ(inner.active_session->started_at_ms, *inner.locked_at_ms);
   EXPECT_EQ(parts_.pushes(), (std::vector<RecordingParts::RectPush>{{true, {"B"}}}));
 
-  auto again = lock_state::begin(inner, parts_, request(std::nullopt, {}), sender());
+  auto again =
+      lock_state::begin(inner, parts_, request(std::nullopt, {}), sender(), planned(inner));
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(again.value(), lock_state::LockStart::kSkipped);
   EXPECT_EQ(inner.lock_number, 1u);
@@ -92,7 +101,8 @@ TEST_F(LockStateTest, BeginSetsTheLockStateAndAnEndedLockBeginsAgain) {
   EXPECT_FALSE(inner.pin_modal_visible);
   EXPECT_TRUE(inner.locked_screen_ids.empty());
   ASSERT_TRUE(parts_.stop_input_tap());  // the lock flow's clean-up, done by hand here
-  ASSERT_TRUE(lock_state::begin(inner, parts_, request(std::nullopt, {}), sender()).ok());
+  ASSERT_TRUE(
+      lock_state::begin(inner, parts_, request(std::nullopt, {}), sender(), planned(inner)).ok());
   EXPECT_EQ(inner.lock_number, 2u);
   lock_state::end(inner, parts_, std::nullopt);
   EXPECT_TRUE(parts_.stop_input_tap());
@@ -124,7 +134,8 @@ TEST_F(LockStateTest, StrategiesAreResetAndGuardsWalkedAtStartAndEnd) {
   inner.sleep_guards.push_back(std::make_unique<TestGuard>(idle, idle_probe));
   inner.sleep_guards.push_back(std::make_unique<TestGuard>(failing, failing_probe));
 
-  auto r = lock_state::begin(inner, parts_, request(std::nullopt, {display("A", 0)}), sender());
+  auto r = lock_state::begin(inner, parts_, request(std::nullopt, {display("A", 0)}), sender(),
+                             planned(inner));
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(probe_->resets.load(), 2);  // the disabled strategy too
   EXPECT_EQ(inner.missing_bound_screens, std::vector<std::string>{"Left screen"});
@@ -158,8 +169,9 @@ TEST_F(LockStateTest, EndRecordsTheSessionUnlessItWasAPreviewOrHadNoMethod) {
   };
   for (const auto& c : cases) {
     EngineInner inner;
-    ASSERT_TRUE(
-        lock_state::begin(inner, parts_, request(c.preview, {display("A", 0)}), sender()).ok());
+    ASSERT_TRUE(lock_state::begin(inner, parts_, request(c.preview, {display("A", 0)}), sender(),
+                                  planned(inner))
+                    .ok());
     curtain_core::platform::AGENT_PASSTHROUGH_COUNTER = 9;
     lock_state::end(inner, parts_, c.method);
     EXPECT_FALSE(inner.active_session.has_value());

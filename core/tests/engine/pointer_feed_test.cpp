@@ -91,6 +91,27 @@ TEST_F(PointerFeedTest, APartialLockSendsNoCursor) {
   EXPECT_DOUBLE_EQ(state()->cursor_x, 0);
 }
 
+TEST_F(PointerFeedTest, AChannelThatClosesDuringTheWaitStillSendsTheLastPosition) {
+  ASSERT_TRUE(lock().ok());
+  auto [sender, receiver] = curtain_core::platform::make_hid_channel();
+  std::thread feed([&, rx = std::move(receiver)]() mutable {
+    curtain_core::pointer::feed(std::move(rx), *engine_, app_);
+  });
+  using Move = curtain_core::platform::RawPhysicalHidEvent::MouseMove;
+  sender.send(Move{10, 0});
+  ASSERT_TRUE(eventually([&] { return cursor_events().size() == 1; }));
+  // The clock stands still: this move waits for the interval to pass...
+  sender.send(Move{15, 0});
+  ASSERT_TRUE(cursor_at(25));
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(cursor_events().size(), 1u);
+  // ...and goes out when the channel closes instead.
+  { auto gone = std::move(sender); }
+  feed.join();
+  ASSERT_EQ(cursor_events().size(), 2u);
+  EXPECT_EQ(cursor_events()[1].payload()["x"], 25.0);
+}
+
 TEST_F(PointerFeedTest, TheFeedEndsWhenItsChannelCloses) {
   auto [sender, receiver] = curtain_core::platform::make_hid_channel();
   std::thread feed([&, rx = std::move(receiver)]() mutable {

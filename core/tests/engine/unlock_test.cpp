@@ -2,12 +2,11 @@
 // check, password changes, the recovery code and Touch ID.
 #include <gtest/gtest.h>
 
-#include <future>
-
 #include "core/models/disk.h"
 #include "core/models/secrets.h"
 #include "core/util/unicode.h"
 #include "macsim/touch_id.h"
+#include "support/deadline.h"
 #include "unlock_fixture.h"
 
 namespace engine_test {
@@ -126,6 +125,16 @@ TEST_F(BoundScreenUnlockTest, AMissingBoundDisplayRefusesThePassword) {
   EXPECT_TRUE(locked());
   EXPECT_EQ(state()->limiter.failed_attempts(), 0u);
   EXPECT_EQ(session().failed_unlock_attempts, 0u);
+}
+
+TEST_F(BoundScreenUnlockTest, EveryLabelIsJoinedEvenAnEmptyOne) {
+  StrategyShape bound;
+  bound.required = {{"GONE-1", ""}, {"GONE-2", "Right"}, {"GONE-3", "Left"}};
+  make({bound});
+  ASSERT_TRUE(lock().ok());
+  auto r = engine_->verify_password_unlock(app_, kPassword);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), Text("backend:unlock.reconnect").with("names", " / Right / Left"));
 }
 
 TEST_F(UnlockPathsTest, VerifySecret) {
@@ -270,8 +279,8 @@ TEST_F(TouchIdTest, UnavailableTouchIdAnswersOnTheCallingThreadWithoutDeadlock) 
   macsim::touch_id::control::set_can_evaluate(false, std::string("No biometry enrolled"));
   ASSERT_TRUE(lock().ok());
   // Run it elsewhere, so that a deadlock fails the test instead of hanging it.
-  auto done = std::async(std::launch::async, [&] { engine_->trigger_biometric_unlock(app_); });
-  ASSERT_EQ(done.wait_for(5s), std::future_status::ready);
+  ASSERT_TRUE(
+      test_support::finishes_within(5s, [this] { engine_->trigger_biometric_unlock(app_); }));
   auto inner = state();
   EXPECT_FALSE(inner->biometric_pending);
   EXPECT_EQ(inner->last_auth_error, Text("backend:unlock.biometricFailed")

@@ -7,11 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <future>
+#include <limits>
 
 #include "fake_parts.h"
 #include "macsim/pointer.h"
 #include "macsim/session.h"
+#include "support/deadline.h"
 #include "unlock_fixture.h"
 
 namespace engine_test {
@@ -108,6 +109,9 @@ TEST_F(WatcherTest, TheIdleLockNeedsIdleTimeAndASetting) {
       {"zero", 0, 1e6},
       {"input a minute ago", 5, 60},
       {"idle time unknown", 5, -1},
+      // Past what fits in signed 64-bit nanoseconds.
+      {"longer than the clock counts", 153'722'868, 1e6},
+      {"the longest setting", std::numeric_limits<std::uint32_t>::max(), 1e6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,8 +310,8 @@ TEST_F(WatcherTest, GuardsRefreshOutsideTheMutexAndAChangeIsPublished) {
   bool changed = false;
   curtain_core::engine::EngineConfig config;
   config.sleep_guards.push_back(std::make_unique<ProbedGuard>([&] {
-    auto taken = std::async(std::launch::async, [&] { (void)engine_->inner()->lock(); });
-    mutex_free.push_back(taken.wait_for(2s) == std::future_status::ready);
+    mutex_free.push_back(
+        test_support::finishes_within(2s, [this] { (void)engine_->inner()->lock(); }));
     return changed;
   }));
   make_engine(std::move(config));

@@ -46,22 +46,6 @@ TEST(NativeTextsRead, ObjectAndArrayForms) {
       json::read_text<NativeTexts>(std::string(kEnglish).insert(1, R"("extra":[1],)")).ok());
 }
 
-TEST(PromptReason, FallsBackForBlankOrNul) {
-  struct Case {
-    std::string stored;
-    std::string reason;
-  };
-  const Case cases[] = {
-      {"", "HushCurtain"},
-      {"   ", "HushCurtain"},
-      {"\t\xE3\x80\x80", "HushCurtain"},
-      {std::string("a\0b", 3), "Unlock Curtain"},
-      {std::string(1, '\0'), "Unlock Curtain"},
-      {"  unlock your screens ", "  unlock your screens "},
-  };
-  for (const auto& c : cases) EXPECT_EQ(prompt_reason(c.stored), c.reason);
-}
-
 class SetNativeTextsTest : public ::testing::Test {
  protected:
   util::Result<void, std::string> call(std::string_view label, NativeTexts texts) {

@@ -101,11 +101,11 @@ TEST(BatteryTest, PercentAndPowerStateFromTheFirstDescribedSource) {
        std::vector<std::optional<D>>{D{{"Power Source State", std::string("Battery Power")},
                                        {"Current Capacity", std::int64_t{42}}}},
        false, 100, false},
-      {"state_of_wrong_type",
+      {"state_of_wrong_type_is_not_ac",
        std::vector<std::optional<D>>{D{{"Power Source State", std::int64_t{1}},
                                        {"Current Capacity", std::int64_t{50}},
                                        {"Max Capacity", std::int64_t{100}}}},
-       false, 50, true},
+       false, 50, false},
       {"capacity_of_wrong_type_reads_100",
        std::vector<std::optional<D>>{
            D{{"Current Capacity", std::string("42")}, {"Max Capacity", std::int64_t{200}}}},

@@ -194,6 +194,24 @@ TEST_F(ShieldWindowsTest, LongIdsThatShareALabelStillGetTwoShields) {
   EXPECT_EQ(open_shield_labels(app_), labels);
 }
 
+TEST_F(ShieldWindowsTest, AReusedShieldShowsThePageOfTheDisplayItNowCovers) {
+  const std::string base = "MON-Very Long Monitor Model Name 27 Inch-3840x2160";
+  const auto a = display(4, base, 0, 0, 1920, 1080);
+  const auto b = display(5, base + "-1", 1920, 0, 1920, 1080);
+  ASSERT_TRUE(show(app_, {a, b}, true));
+  // The other order hands the plain label to b.
+  ASSERT_TRUE(show(app_, {b, a}, true));
+  const auto labels = open_shield_labels(app_);
+  ASSERT_EQ(labels.size(), 2u);
+  for (const auto& l : labels) {
+    const auto model = sim_->window(l);
+    ASSERT_TRUE(model.has_value()) << l;
+    const auto& covered = model->position.x == 0 ? a : b;
+    EXPECT_EQ(model->url, "deskapp://localhost/" + page(covered.hardware_id)) << l;
+  }
+  EXPECT_EQ(sim_->window(label(base))->position.x, 1920);
+}
+
 TEST_F(ShieldWindowsTest, ShortIdsThatShareALabelDoNotTakeAnotherDisplaysLabel) {
   // "a.b" and "a-b" both read "a-b"; the later one may not take "a-b-1".
   ASSERT_TRUE(show(app_,

@@ -2,6 +2,8 @@
 // extension's set-up sees, and failures that do not stop start-up.
 #include "core/runtime/startup.h"
 #include "core/shortcuts/replace.h"
+#include "core/util/clock.h"
+#include "macsim/pointer.h"
 #include "runtime_fixture.h"
 
 namespace runtime_test {
@@ -128,6 +130,24 @@ TEST_F(StartupTest, TheSetupHookStartsEverything) {
   // Shortcut and tray menu act on the running shell.
   ASSERT_TRUE(sim_->press_shortcut(combination("CommandOrControl+Shift+L")).ok());
   EXPECT_TRUE(eventually([&] { return locked(); }));
+}
+
+TEST_F(StartupTest, TheBackgroundWatcherRunsAfterStartUp) {
+  curtain_core::util::FakeClock clock;
+  curtain_core::util::ScopedClockSource use_clock(clock);
+  macsim::pointer::control::set_idle_seconds(1e6);
+  start(test_builder());
+  engine_->inner()->lock()->disk.settings.idle_lock_minutes = 1;
+  // Its cycles come every 750 ms of real time; the idle time counts on the
+  // engine's clock from the watcher's start.
+  std::this_thread::sleep_for(1s);
+  EXPECT_FALSE(locked());
+  clock.advance(std::chrono::minutes(1));
+  EXPECT_TRUE(eventually([&] { return locked(); }));
+  // Everything that reads the clock ends before it goes.
+  end_lock();
+  stop_app();
+  drop_engine();
 }
 
 TEST_F(StartupTest, AStoredShortcutThatCannotBeRegisteredStopsNothing) {

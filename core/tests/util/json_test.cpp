@@ -179,3 +179,42 @@ TEST(Writers, FloatsRoundTrip) {
 
 }  // namespace
 }  // namespace curtain_core::util::json
+
+namespace curtain_core::util::json {
+namespace {
+
+struct Spelled {
+  std::uint32_t window_id = 0;
+};
+ReadResult read_json(const Value& v, Spelled& s) {
+  return RecordReader("Spelled")
+      .field("windowId", s.window_id, kRequired)
+      .alias("window_id")
+      .read(v);
+}
+
+TEST(RecordReader, AnAliasReadsTheFieldAndCountsAsItsKey) {
+  struct Case {
+    const char* text;
+    const char* error;  // empty: reads 7
+  };
+  const Case cases[] = {
+      {R"({"windowId":7})", ""},
+      {R"({"window_id":7})", ""},
+      {R"({"windowId":7,"window_id":7})", "duplicate field `windowId`"},
+      {R"({"WindowId":7})", "missing field `windowId`"},
+  };
+  for (const auto& c : cases) {
+    auto s = read_text<Spelled>(c.text);
+    if (*c.error == '\0') {
+      ASSERT_TRUE(s.ok()) << c.text << ": " << s.error();
+      EXPECT_EQ(s->window_id, 7u);
+    } else {
+      ASSERT_FALSE(s.ok()) << c.text;
+      EXPECT_EQ(s.error(), c.error) << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace curtain_core::util::json

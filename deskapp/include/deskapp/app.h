@@ -56,10 +56,14 @@ struct RunEvent {
     kReopen,         // the user activated the running app again
     kExitRequested,  // exit(code) was called; the loop ends after this event
     kExit,           // the loop has ended; the last event
+    // The web process behind some views ended; they are loading their
+    // pages again.
+    kWebProcessTerminated,
   };
   Kind kind = Kind::kReady;
   bool has_visible_windows = false;  // kReopen
   int exit_code = 0;                 // kExitRequested, kExit
+  std::vector<std::string> labels;   // kWebProcessTerminated: the views reloaded
 };
 
 using RunEventHandler = std::function<void(const App&, const RunEvent&)>;

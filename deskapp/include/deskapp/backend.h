@@ -46,6 +46,9 @@ class BackendHost {
   virtual void menu_item_selected(const std::string& tray_id, const std::string& item_id) = 0;
   virtual void shortcut_event(const Shortcut& shortcut, ShortcutState state) = 0;
   virtual void reopen_requested() = 0;
+  // The web process behind these views ended (once per process); the
+  // backend reloads their pages.
+  virtual void web_process_terminated(const std::vector<std::string>& labels) = 0;
   // Any thread: a web view's request for a path under kAppOrigin.
   virtual Result<ServedAsset> asset_requested(const std::string& label,
                                               const std::string& path) = 0;
@@ -80,6 +83,9 @@ class WindowPeer {
   virtual Status set_ignore_cursor_events(bool ignore) = 0;
   virtual Status set_always_on_top(bool on) = 0;
   virtual Status start_dragging() = 0;
+  // Maximises the window or brings a maximised one back; refused for a
+  // window that may not be maximised (maximize_allowed).
+  virtual Status toggle_maximize() = 0;
   virtual Result<bool> is_visible() = 0;
   virtual Result<bool> is_minimized() = 0;
   virtual Result<bool> is_focused() = 0;

@@ -60,6 +60,7 @@ struct HeadlessWindowModel {
   bool ignore_cursor_events = false;
   bool always_on_top = false;
   int drag_count = 0;  // window drags the page started
+  bool maximized = false;
 };
 
 struct HeadlessTrayModel {
@@ -135,6 +136,8 @@ class HeadlessBackend {
   Status blur(std::string_view label, std::chrono::milliseconds timeout = kDriverWait);
   Status minimize(std::string_view label, std::chrono::milliseconds timeout = kDriverWait);
   Status reopen(std::chrono::milliseconds timeout = kDriverWait);
+  // The web process behind every open view ends (and they reload).
+  Status end_web_process(std::chrono::milliseconds timeout = kDriverWait);
   // A click (or other event) on a tray icon; a click that opens the icon's
   // menu counts in the model's menu_opened.
   Status tray_event(TrayIconEvent event, std::chrono::milliseconds timeout = kDriverWait);

@@ -21,6 +21,15 @@
 //       Sends an event to the web view `label` only ("plugin:event|emit_to"
 //       {target, event, payload}).
 //
+// Drag regions: an element with the attribute data-drag-region
+// (kDragRegionAttribute) moves its window when the user presses on it, or on
+// a child of it that is not a control (buttons, links, fields, elements
+// with a control's role, or marked data-drag-region="false"), and moves the
+// pointer with the button held ("plugin:window|start_dragging", where
+// granted; not again when the page started the drag itself); a double click
+// maximises the window or brings it back
+// ("plugin:window|internal_toggle_maximize") and goes no further.
+//
 // A page without window.__DESKAPP__ is outside the desktop runtime (an
 // ordinary browser) and runs the front end's demo mode.
 //
@@ -38,6 +47,8 @@
 #include "deskapp/result.h"
 
 namespace deskapp {
+
+inline constexpr std::string_view kDragRegionAttribute = "data-drag-region";
 
 // The script that defines window.__DESKAPP__ for the web view `label`.
 // `transport` is a JavaScript expression of a function that takes one

@@ -91,6 +91,9 @@ struct WindowConfig {
   bool create_at_start = true;                     // declared windows only
 };
 
+// Ok when the user may maximise such a window, else kNotAllowed.
+Status maximize_allowed(const WindowConfig& config);
+
 // True for a valid window label.
 bool is_valid_label(std::string_view label);
 
@@ -161,6 +164,8 @@ class WebviewWindow {
   Result<double> scale_factor() const;
   // The native window behind this web view, made when the window was built.
   Result<macsim::NativeWindowHandle> native_window() const;
+  // The page the window was built with.
+  Result<WebviewUrl> url() const;
 
   // Adds a hook for this window's events (any thread). Hooks run on the main
   // thread, after the application's global window-event hook.

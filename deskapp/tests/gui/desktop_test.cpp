@@ -76,7 +76,8 @@ TEST(GuiDesktop, MonitorsBecomeDisplaysAndScreensWithStableIds) {
     EXPECT_EQ(online_displays(), ids);
     EXPECT_EQ(macsim::displays::create_uuid_string(id), uuid);
 
-    EXPECT_FALSE(macsim::accessibility::is_process_trusted());
+    // X11 has no permission to ask for: the trust is granted.
+    EXPECT_TRUE(macsim::accessibility::is_process_trusted());
   });
   ASSERT_TRUE(ran.ok()) << ran.error().message;
 }

@@ -2,6 +2,7 @@
 // backend.
 #include <gtest/gtest.h>
 
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 
 #include <unistd.h>
@@ -104,6 +105,36 @@ TEST(GuiSystem, TrayMenusAndTheMiddleClickReachTheApp) {
   EXPECT_EQ(seen.values(), (std::vector<std::string>{
                                "menu lock_now", "click left down " + at + " under the pointer",
                                "click left up " + at + " under the pointer"}));
+}
+
+TEST(GuiSystem, TheTrayIconsFolderIsInTheRuntimeFolderAndEndsWithTheApp) {
+  char runtime_template[] = "/tmp/deskapp-runtime-XXXXXX";
+  ASSERT_NE(mkdtemp(runtime_template), nullptr);
+  const std::string runtime = runtime_template;
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const std::string previous = saved != nullptr ? saved : "";
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  std::string folder;
+  {
+    GuiSession s(Builder(), fixture_context());
+    ASSERT_TRUE(s.built()) << s.build_error.message;
+    auto ran = s.run([&] {
+      auto built = s.on_main([&] {
+        return TrayIconBuilder("main").tooltip("Fixture").icon(fixture_png()).build(s.app);
+      });
+      ASSERT_TRUE(built.ok() && built.value().ok());
+      folder = std::static_pointer_cast<gtk::GtkTrayPeer>(s.backend->tray("main"))->icon_folder();
+    });
+    ASSERT_TRUE(ran.ok()) << ran.error().message;
+  }
+  if (saved != nullptr) {
+    setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+  } else {
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+  EXPECT_EQ(folder.rfind(runtime + "/deskapp-tray-", 0), 0u) << folder;
+  EXPECT_FALSE(g_file_test(folder.c_str(), G_FILE_TEST_EXISTS)) << folder << " is left behind";
+  g_rmdir(runtime.c_str());
 }
 
 TEST(GuiSystem, GlobalShortcutsArePressedThroughTheXServer) {

@@ -8,6 +8,7 @@
 
 #include "gtk_window.h"
 #include "gui_harness.h"
+#include "overlay_title_bar.h"
 #include "x11_probe.h"
 
 namespace deskapp::gui_testing {
@@ -113,11 +114,13 @@ TEST(GuiWindow, MainShapedWindowsKeepTheirMinimumAndTheirTitle) {
     WebviewWindow window = main.value();
     auto titled = s.on_main([&] {
       GtkWindow* w = s.backend->shared()->peer_labelled("main")->window();
-      return std::pair{std::string(gtk_window_get_title(w)), gtk_window_get_titlebar(w) != nullptr};
+      GtkWidget* bar = gtk_window_get_titlebar(w);
+      return std::pair{std::string(gtk_window_get_title(w)),
+                       bar != nullptr && gtk_widget_get_visible(bar)};
     });
     ASSERT_TRUE(titled.ok());
     EXPECT_EQ(titled.value().first, "HushCurtain Apex") << "window lists still see the title";
-    EXPECT_TRUE(titled.value().second) << "a title bar without the title text";
+    EXPECT_FALSE(titled.value().second) << "the page runs under the title bar: none is drawn";
     EXPECT_TRUE(eventually([&] {
       return window.inner_size().value_or({}) == PhysicalSize{960, 700};
     })) << window.inner_size().value_or({}).width
@@ -130,6 +133,113 @@ TEST(GuiWindow, MainShapedWindowsKeepTheirMinimumAndTheirTitle) {
         << "x" << window.inner_size().value_or({}).height;
   });
   ASSERT_TRUE(ran.ok()) << ran.error().message;
+}
+
+TEST(GuiWindow, WindowButtonsSitInAMacRowAtTheirPosition) {
+  struct Case {
+    std::optional<Position> position;
+    double scale;
+    int x, y;  // the close button's top-left corner
+  };
+  const Case cases[] = {
+      {logical_position(18, 26), 1, 18, 20},
+      {physical_position(36, 52), 2, 18, 20},
+      {std::nullopt, 1, 8, 8},
+  };
+  for (const Case& c : cases) {
+    auto frames = gtk::window_button_frames(c.position, c.scale);
+    EXPECT_EQ(frames[0].button, gtk::WindowButton::kClose);
+    EXPECT_EQ(frames[1].button, gtk::WindowButton::kMinimize);
+    EXPECT_EQ(frames[2].button, gtk::WindowButton::kMaximize);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(frames[i].x, c.x + 20 * i) << i;
+      EXPECT_EQ(frames[i].y, c.y) << i;
+      EXPECT_EQ(frames[i].size, 12);
+    }
+  }
+}
+
+// The page fills the window, the buttons lie over its top-left corner and
+// the close button asks to close as the desktop's own would; a window with
+// a title bar keeps it.
+TEST(GuiWindow, OverlayTitleBarsLeaveThePageTheWholeWindow) {
+  Recorder<std::string> events;
+  Builder builder;
+  builder.on_window_event([&](const WebviewWindow& window, const WindowEvent& event) {
+    if (event.kind() != WindowEvent::Kind::kCloseRequested) return;
+    events.add(window.label());
+    event.prevent_close();
+  });
+  GuiSession s(std::move(builder), fixture_context());
+  ASSERT_TRUE(s.built()) << s.build_error.message;
+  auto ran = s.run([&] {
+    auto main = s.open("main", "index.html", [](auto& b) {
+      b.inner_size(640, 480)
+          .title_bar_style(TitleBarStyle::kOverlay)
+          .hidden_title(true)
+          .traffic_light_position(18, 26);
+    });
+    ASSERT_TRUE(main.ok()) << main.error().message;
+    auto titled = s.open("titled", "index.html", [](auto& b) { b.hidden_title(true); });
+    ASSERT_TRUE(titled.ok()) << titled.error().message;
+    ASSERT_TRUE(s.wait_for_page("main").ok());
+
+    struct Layout {
+      GdkRectangle view{};
+      std::vector<GdkRectangle> buttons;
+      std::vector<bool> enabled;
+      bool titled_has_bar = false;
+    };
+    auto layout = [&] {
+      return s.on_main([&] {
+        Layout out;
+        auto peer = s.backend->shared()->peer_labelled("main");
+        gtk_widget_get_allocation(GTK_WIDGET(peer->view()), &out.view);
+        for (auto which : {gtk::WindowButton::kClose, gtk::WindowButton::kMinimize,
+                           gtk::WindowButton::kMaximize}) {
+          GtkWidget* button = gtk::overlay_window_button(peer->window(), which);
+          GdkRectangle at{-1, -1, 0, 0};
+          if (button != nullptr) {
+            gtk_widget_translate_coordinates(button, GTK_WIDGET(peer->window()), 0, 0, &at.x,
+                                             &at.y);
+            at.width = gtk_widget_get_allocated_width(button);
+            at.height = gtk_widget_get_allocated_height(button);
+          }
+          out.buttons.push_back(at);
+          out.enabled.push_back(button != nullptr && gtk_widget_get_sensitive(button));
+        }
+        GtkWidget* bar =
+            gtk_window_get_titlebar(s.backend->shared()->peer_labelled("titled")->window());
+        out.titled_has_bar = bar != nullptr && gtk_widget_get_visible(bar);
+        return out;
+      });
+    };
+    EXPECT_TRUE(eventually([&] {
+      auto now = layout();
+      return now.ok() && now.value().view.width == 640 && now.value().view.height == 480;
+    }));
+    Layout now = layout().value();
+    EXPECT_EQ(now.view.x, 0);
+    EXPECT_EQ(now.view.y, 0);
+    ASSERT_EQ(now.buttons.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(now.buttons[i].x, 18 + 20 * i) << i;
+      EXPECT_EQ(now.buttons[i].y, 20) << i;
+      EXPECT_EQ(now.buttons[i].width, 12) << i;
+      EXPECT_EQ(now.buttons[i].height, 12) << i;
+      EXPECT_TRUE(now.enabled[i]) << i;
+    }
+    EXPECT_TRUE(now.titled_has_bar) << "other windows keep their title bar";
+
+    ASSERT_TRUE(s.on_main([&] {
+                   auto peer = s.backend->shared()->peer_labelled("main");
+                   gtk_button_clicked(GTK_BUTTON(
+                       gtk::overlay_window_button(peer->window(), gtk::WindowButton::kClose)));
+                 }).ok());
+    EXPECT_TRUE(eventually([&] { return events.values().size() == 1; }));
+  });
+  ASSERT_TRUE(ran.ok()) << ran.error().message;
+  EXPECT_EQ(events.values(), std::vector<std::string>{"main"});
 }
 
 TEST(GuiWindow, CloseRequestsGoThroughTheHooksAndFocusIsReported) {

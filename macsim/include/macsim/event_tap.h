@@ -117,8 +117,9 @@ using RunLoopRef = std::shared_ptr<RunLoop>;
 bool hid_stream_available();
 
 // Creates a tap, still disabled until enable(); null when creation is
-// scripted to fail, or for an active tap while the process lacks the
-// Accessibility trust. The tap exists until its last reference goes.
+// scripted to fail, for an active tap while the process lacks the
+// Accessibility trust, or for a HID tap where there is no HID stream. The tap exists until its last
+// reference goes.
 TapRef create(std::uint32_t location, std::uint32_t placement, std::uint32_t options,
               std::uint64_t mask, Callback callback, void* user_info);
 // Enabling may be scripted to fail (no effect) or to come late (blocks).
@@ -142,6 +143,22 @@ void stop(const RunLoopRef& run_loop);
 namespace control {
 
 void set_hid_stream_available(bool available);
+
+// The physical input of a live desktop (the X11 one) that feeds the HID
+// stream. It captures while an active HID tap is enabled: start_capture
+// when the first such tap is enabled by its owner (false: the input cannot
+// be captured, and the tap stays disabled), stop_capture when the last one
+// is disabled or invalidated. Both run on the thread that enables or
+// disables the tap, outside every lock of this module, one at a time.
+class LiveInput {
+ public:
+  virtual ~LiveInput() = default;
+  virtual bool start_capture() = 0;
+  virtual void stop_capture() = 0;
+};
+// Installs the live input (null: none); a capture running on the one it
+// replaces is stopped first.
+void set_live_input(std::shared_ptr<LiveInput> input);
 void set_creation_fails(bool fails);
 
 enum class EnableBehavior {

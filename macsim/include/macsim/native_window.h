@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,13 @@ struct WindowSetterCall {
 
 class NativeWindow : public std::enable_shared_from_this<NativeWindow> {
  public:
-  explicit NativeWindow(std::string label) : label_(std::move(label)) {}
+  explicit NativeWindow(std::string label);
 
   const std::string& label() const { return label_; }
+  // The window server's number of this window, unique in the process; never 0.
+  std::uint32_t number() const { return number_; }
+  // The last frame set (origin at the bottom left of the first screen).
+  std::optional<Rect> frame() const;
 
   // Records one setter call (thread-safe).
   void record(std::string name, std::string value);
@@ -50,10 +55,16 @@ class NativeWindow : public std::enable_shared_from_this<NativeWindow> {
   void set_frame(const Rect& frame, bool display);       // "frame" (+ ",display" when redrawn)
   void order_front_regardless();                         // "orderFrontRegardless", ""
   void make_key_and_order_front();                       // "makeKeyAndOrderFront", ""
+  // "orderWindow", "<mode>,<relative_to>": mode 1 above, -1 below, 0 out;
+  // relative_to 0 with mode 1 is in front of every window.
+  void order_window(std::int32_t mode, std::uint32_t relative_to);
+  void make_key_window();  // "makeKeyWindow", ""
 
  private:
   std::string label_;
+  std::uint32_t number_;
   mutable std::mutex mutex_;
+  std::optional<Rect> frame_;
   std::vector<WindowSetterCall> calls_;
   std::size_t off_main_ = 0;
 };

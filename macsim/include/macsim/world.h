@@ -24,7 +24,9 @@ namespace macsim {
 // - view toolkit: arrow cursor, no cursor history, no dragging session, no
 //   drop target, no drags counted, no off-main calls counted (windows are
 //   owned by their code and stay);
-// - window list: no windows, no reads; no running applications;
+// - window list: no windows (no own windows ordered in), no reads, no order
+//   hook; no running applications, none frontmost, no activations, no
+//   activation hook;
 // - main bundle: the folder of the executable (a run outside a bundle), an
 //   empty information dictionary, the executable's file name as process name;
 // - macOS 14; no text sizes set (the default text metrics).

@@ -5,11 +5,15 @@ import { BluetoothSection } from "./BluetoothSection";
 import { windowsPage } from "./pages";
 import { apexScreenAppearance } from "./screenAppearance";
 import { UnlockSections } from "./UnlockSections";
+import { ShieldOverlay } from "./shield/ShieldOverlay";
+import { isVerificationScreen } from "./shield/verificationScreen";
 
 // The edition's additions to the views; its pages and sections join here.
 export const apexExtension: CurtainExtension = {
   brandTitle: "HushCurtain Apex",
   screenAppearance: apexScreenAppearance,
+  isVerificationScreen,
+  renderShieldOverlay: (content, snapshot) => createElement(ShieldOverlay, { content, snapshot }),
   curtainContentPlugins: [],
   pages: [windowsPage],
   renderAutoLockSections: (props) => createElement(BluetoothSection, props),

@@ -1,6 +1,7 @@
 // The edition's own main-window pages.
 import { AppWindow } from "lucide-react";
 import type { ExtensionPage } from "../extension/types";
+import { WindowsPage } from "./windows/WindowsPage";
 
 export const windowsPage: ExtensionPage = {
   id: "windows",
@@ -9,5 +10,5 @@ export const windowsPage: ExtensionPage = {
   icon: <AppWindow size={13} strokeWidth={1.9} aria-hidden="true" />,
   group: "lock",
   after: "shield",
-  render: () => null,
+  render: () => <WindowsPage />,
 };

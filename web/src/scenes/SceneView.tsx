@@ -4,6 +4,7 @@ import { useEffect, useRef, useState } from "react";
 import { colorText } from "./helpers";
 import { runFrameLoop } from "./frameLoop";
 import type { SceneDefinition, SceneOptions } from "./types";
+import { releaseWebGl } from "./webgl";
 
 interface SceneViewProps {
   scene: SceneDefinition;
@@ -16,6 +17,7 @@ export function SceneView({ scene, options }: SceneViewProps) {
   const canvasRef = useRef<HTMLCanvasElement | null>(null);
   const [failed, setFailed] = useState(false);
   const [generation, setGeneration] = useState(0);
+  const release = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const { palette, hour12, seconds, message } = options;
 
   useEffect(() => setFailed(false), [scene, palette, hour12, seconds, message]);
@@ -23,6 +25,7 @@ export function SceneView({ scene, options }: SceneViewProps) {
   useEffect(() => {
     const canvas = canvasRef.current;
     if (!canvas || failed) return;
+    clearTimeout(release.current);
     const onLost = (event: Event) => event.preventDefault();
     const onRestored = () => setGeneration((n) => n + 1);
     canvas.addEventListener("webglcontextlost", onLost);
@@ -35,6 +38,9 @@ export function SceneView({ scene, options }: SceneViewProps) {
       canvas.removeEventListener("webglcontextlost", onLost);
       canvas.removeEventListener("webglcontextrestored", onRestored);
       loop.stop();
+      // Browsers cap live WebGL contexts: give this one back unless the
+      // same canvas starts again at once (new options, a remount check).
+      release.current = setTimeout(() => releaseWebGl(canvas), 0);
     };
   }, [scene, palette, hour12, seconds, message, failed, generation]);
 

@@ -1,7 +1,7 @@
 // Every cover mode, and the scene catalogue in its fixed order (shuffling
 // depends on the order).
 import { PALETTES } from "./palettes";
-import { SCENE_STARTS, startNothing } from "./sceneStarts";
+import { SCENE_STARTS } from "./sceneStarts";
 import type { SceneDefinition, SceneGroup } from "./types";
 
 export type ModeGroup = SceneGroup | "disguise" | "basic";
@@ -64,7 +64,7 @@ export const SCENES: readonly SceneDefinition[] = SCENE_ROWS.map(
     ...(flags ? { showsTime: true } : {}),
     ...(flags === "clock" ? { isClock: true } : {}),
     palettes: PALETTES[id]!,
-    start: SCENE_STARTS[id] ?? startNothing,
+    start: SCENE_STARTS[id]!,
   }),
 );
 

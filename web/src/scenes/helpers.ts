@@ -60,8 +60,8 @@ export function characterGrid(
   height: number,
   layoutHeight: number,
 ): CharacterGrid {
-  const basis = layoutHeight > 0 ? layoutHeight / 10 : height;
-  const rows = Math.min(50, Math.max(22, Math.round(basis)));
+  // Off-screen canvases (posters, the character form's source) have no layout.
+  const rows = Math.min(50, Math.max(22, Math.round((layoutHeight > 0 ? layoutHeight : height) / 10)));
   const cellHeight = height / rows;
   const font = `500 ${0.9 * cellHeight}px ${MONO_FONT}`;
   ctx.font = font;

@@ -1,6 +1,6 @@
 // Median frame time of scenes at 1512 x 982 in headless chromium with
 // software WebGL2: the time of each animation-frame callback that drew,
-// with WebGL work finished inside it (a one-pixel read after each draw).
+// with WebGL and 2D work finished inside it (a one-pixel read after each).
 import { it } from "vitest";
 import { SCENES } from "../../src/scenes/catalogue";
 import { serveDist } from "../browser/harness";
@@ -14,7 +14,8 @@ const DEFAULT = [
 ];
 
 function instrument() {
-  const w = window as unknown as { __frames: number[]; __drew: boolean };
+  const w = window as unknown as { __frames: number[]; __drew: boolean; __last2d: CanvasRenderingContext2D | null };
+  w.__last2d = null;
   w.__frames = [];
   w.__drew = false;
   const gl = WebGL2RenderingContext.prototype;
@@ -30,6 +31,7 @@ function instrument() {
     const original = c2d[name] as (...a: unknown[]) => void;
     (c2d as unknown as Record<string, unknown>)[name] = function (this: CanvasRenderingContext2D, ...a: unknown[]) {
       w.__drew = true;
+      if (this.canvas.isConnected) w.__last2d = this;
       return original.apply(this, a);
     };
   }
@@ -39,6 +41,9 @@ function instrument() {
       w.__drew = false;
       const started = performance.now();
       callback(time);
+      // A one-pixel read makes the 2D drawing happen inside the measured time.
+      w.__last2d?.getImageData(0, 0, 1, 1);
+      w.__last2d = null;
       if (w.__drew) w.__frames.push(performance.now() - started);
     });
 }

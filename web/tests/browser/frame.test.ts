@@ -120,11 +120,11 @@ describe("demo mode", () => {
     });
   });
 
-  it("shows the extension-call failure translated", async () => {
+  it("shows a window cover without its information when extension calls fail", async () => {
     await withPage("?view=app-shield&targetKey=quick-win-3&winId=3", {}, async (page) => {
-      await expect.poll(() => page.locator("[data-testid=error]").textContent()).toBe(
-        "This works only in the HushCurtain app, not in a browser.",
-      );
+      await expect.poll(() => page.locator("[data-testid=title]").textContent()).toBe("Window locked");
+      expect(await page.locator("[data-testid=subtitle]").textContent()).toBe("Enter your password to unlock");
+      expect(await page.locator("[data-testid=unlock-form]").count()).toBe(0);
     });
   });
 });

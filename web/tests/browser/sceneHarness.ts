@@ -6,7 +6,14 @@ import type { FullAppSnapshot } from "../../src/models/records";
 import { addFakeBridge } from "./fakeBridge";
 import { findChromium } from "./harness";
 
-export const WEBGL_ARGS = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run", "--disable-sync"];
+// 2D canvases are drawn on the CPU: SwiftShader is far slower at them.
+export const WEBGL_ARGS = [
+  "--use-angle=swiftshader",
+  "--enable-unsafe-swiftshader",
+  "--disable-accelerated-2d-canvas",
+  "--no-first-run",
+  "--disable-sync",
+];
 
 export async function launchWebGlBrowser(): Promise<Browser> {
   return chromium.launch({ executablePath: findChromium(), headless: true, args: WEBGL_ARGS });
@@ -23,6 +30,8 @@ export function coverSnapshot({ mode, scenes, change }: CoverSetup): FullAppSnap
   const snapshot = buildDemoSnapshot(1, Date.now());
   const hardwareId = snapshot.displays[0]!.hardwareId;
   snapshot.resolvedScreenCurtains[hardwareId]!.mode = mode;
+  // With a password set and nothing typed, the lock screen shows no panel over the cover.
+  snapshot.passwordSet = true;
   if (scenes) snapshot.settings.extensions = { ...snapshot.settings.extensions, "core.scenes": scenes };
   change?.(snapshot);
   return snapshot;
@@ -116,3 +125,65 @@ export async function countWebGlDraws(page: Page): Promise<void> {
 }
 
 export const drawCount = (page: Page) => page.evaluate(() => (window as unknown as { __draws: number }).__draws);
+
+/** Share of the screen (sampled) whose colour is further than `tolerance` from `rgb`. */
+export async function litShare(page: Page, rgb: readonly number[], tolerance = 24, clip?: { x: number; y: number; width: number; height: number }): Promise<number> {
+  const png = (await page.screenshot(clip ? { clip } : {})).toString("base64");
+  return page.evaluate(
+    async ([data, colour, limit]) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${data}`;
+      await image.decode();
+      const canvas = document.createElement("canvas");
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+      ctx.drawImage(image, 0, 0);
+      const pixels = ctx.getImageData(0, 0, image.width, image.height).data;
+      let lit = 0;
+      let all = 0;
+      for (let i = 0; i < pixels.length; i += 4 * 7) {
+        all++;
+        const d = Math.max(...[0, 1, 2].map((c) => Math.abs(pixels[i + c]! - (colour as number[])[c]!)));
+        if (d > (limit as number)) lit++;
+      }
+      return lit / all;
+    },
+    [png, rgb, tolerance] as const,
+  );
+}
+
+/** Runs of bright pixels along each sampled row: the most found on any row. */
+export async function mostRunsOnARow(page: Page, threshold: number, minimumWidth: number): Promise<number> {
+  const png = (await page.screenshot()).toString("base64");
+  return page.evaluate(
+    async ([data, limit, width]) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${data}`;
+      await image.decode();
+      const canvas = document.createElement("canvas");
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+      ctx.drawImage(image, 0, 0);
+      const pixels = ctx.getImageData(0, 0, image.width, image.height).data;
+      let most = 0;
+      for (let y = 0; y < image.height; y += 3) {
+        let runs = 0;
+        let run = 0;
+        for (let x = 0; x <= image.width; x++) {
+          const at = (y * image.width + x) * 4;
+          const bright = x < image.width && Math.max(pixels[at]!, pixels[at + 1]!, pixels[at + 2]!) > (limit as number);
+          if (bright) run++;
+          else {
+            if (run >= (width as number)) runs++;
+            run = 0;
+          }
+        }
+        most = Math.max(most, runs);
+      }
+      return most;
+    },
+    [png, threshold, minimumWidth] as const,
+  );
+}

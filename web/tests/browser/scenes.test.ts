@@ -138,11 +138,12 @@ describe("frame loop", () => {
   });
 
   it("falls back to black and logs when a scene throws", async () => {
+    // Drapes would carry the lock screen's in-use line; the grid has no panel over it.
     await withCover(
-      { mode: "shader_silk" },
+      { mode: "shader_cyber_grid" },
       async (page, logs) => {
-        await page.locator('[data-scene-failed="shader_silk"]').waitFor();
-        expect(logs.some((line) => line.startsWith("The scene shader_silk failed:"))).toBe(true);
+        await page.locator('[data-scene-failed="shader_cyber_grid"]').waitFor();
+        expect(logs.some((line) => line.startsWith("The scene shader_cyber_grid failed:"))).toBe(true);
         const stats = await screenStats(page);
         expect([stats.uniform, stats.sample]).toEqual([true, [0, 0, 0]]);
       },
@@ -157,7 +158,7 @@ describe("frame loop", () => {
     );
   });
 
-  it("restarts the scene after a lost context comes back, and stops drawing when the cover changes", async () => {
+  it("restarts the scene after a lost context comes back, and stops and releases it when the cover changes", async () => {
     await withCover(
       { mode: "shader_aurora" },
       async (page) => {
@@ -171,11 +172,14 @@ describe("frame loop", () => {
         });
         await page.waitForTimeout(500);
         expect((await screenStats(page)).uniform).toBe(false);
+        await canvas.evaluate((c: HTMLCanvasElement) => ((window as unknown as { __old: HTMLCanvasElement }).__old = c));
         await showCover(page, { mode: "solid_color" });
         await page.locator('[data-cover="solid_color"]').waitFor();
         const stopped = await drawCount(page);
         await page.waitForTimeout(400);
         expect(await drawCount(page)).toBe(stopped);
+        // The old canvas gave its context back.
+        expect(await page.evaluate(() => (window as unknown as { __old: HTMLCanvasElement }).__old.getContext("webgl2")?.isContextLost())).toBe(true);
       },
       { beforeLoad: countWebGlDraws },
     );
@@ -196,7 +200,6 @@ describe("cover renderer", () => {
   it.each([
     ["pure_blackout", [0, 0, 0]],
     ["solid_color", [0x09, 0x0d, 0x16]],
-    ["decoy_win_bsod", [0, 0, 0]],
   ] as const)("fills %s with one colour", async (mode, colour) => {
     await withCover({ mode, change: (s) => { for (const c of Object.values(s.resolvedScreenCurtains)) c.solidColorHex = ""; } }, async (page) => {
       await page.locator(`[data-cover-mode="${mode}"]`).waitFor();

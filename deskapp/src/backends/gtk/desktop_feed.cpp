@@ -1,8 +1,12 @@
 #include "desktop_feed.h"
 
+#include <unistd.h>
+
 #include <atomic>
+#include <string>
 #include <vector>
 
+#include "input_guardian_client.h"
 #include "macsim/accessibility.h"
 #include "macsim/event_tap.h"
 #include "macsim/pointer.h"
@@ -38,10 +42,13 @@ std::string text_or_empty(const char* text) {
 
 DesktopFeed::DesktopFeed(std::shared_ptr<GtkShared> shared) : shared_(std::move(shared)) {
   display_ = gdk_display_get_default();
-  // X11 hands input straight to the focused window: no HID tap can run, so
-  // the trust stays false and locks rely on focused shields.
-  macsim::accessibility::control::set_trusted(false);
-  macsim::event_tap::control::set_hid_stream_available(false);
+  // X11 asks no permission to capture input: any client may, so the trust
+  // is granted. Where XInput 2 is (and the guardian that puts the devices
+  // back), a HID tap runs on the physical devices' own input; elsewhere
+  // input goes straight to the focused window, no tap can run, and locks
+  // rely on focused shields.
+  macsim::accessibility::control::set_trusted(true);
+  start_input_capture();
   if (display_ == nullptr) return;
   g_signal_connect(display_, "monitor-added", G_CALLBACK(&on_monitors), this);
   g_signal_connect(display_, "monitor-removed", G_CALLBACK(&on_monitors), this);
@@ -53,7 +60,25 @@ DesktopFeed::DesktopFeed(std::shared_ptr<GtkShared> shared) : shared_(std::move(
   tick_ = g_timeout_add(kPollMs, &DesktopFeed::on_tick, this);
 }
 
+void DesktopFeed::start_input_capture() {
+  const std::string guardian = input_guardian_path();
+  if (display_ != nullptr && access(guardian.c_str(), X_OK) == 0) {
+    std::weak_ptr<GtkShared> weak = shared_;
+    capture_ = X11InputCapture::open(
+        guardian,
+        [weak](double x, double y) {
+          auto shared = weak.lock();
+          return shared ? shared->layout().from_root(x, y) : macsim::Point{x, y};
+        },
+        [] { return macsim::pointer::current_event_location().value_or(macsim::Point{}); });
+  }
+  macsim::event_tap::control::set_hid_stream_available(capture_ != nullptr);
+  macsim::event_tap::control::set_live_input(capture_);
+}
+
 DesktopFeed::~DesktopFeed() {
+  // A capture still running (a tap the app did not stop) ends here.
+  if (capture_) macsim::event_tap::control::set_live_input(nullptr);
   if (tick_ != 0) g_source_remove(tick_);
   if (display_ != nullptr) {
     g_signal_handlers_disconnect_by_data(display_, this);

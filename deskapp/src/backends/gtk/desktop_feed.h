@@ -2,7 +2,9 @@
 // monitors become the backend's monitor list and macsim's displays and
 // screens (each monitor keeps its id while it stays connected), and the
 // pointer and the seconds since the last input are polled into macsim's
-// pointer. The Accessibility trust stays false: nothing on X11 grants it.
+// pointer. The Accessibility trust is granted: X11 has no such permission.
+// Where XInput 2 is, the physical input feeds macsim's HID stream while a
+// tap runs (x11_input_capture.h).
 #pragma once
 
 #include <gdk/gdk.h>
@@ -12,6 +14,7 @@
 
 #include "gtk_shared.h"
 #include "x11_calls.h"
+#include "x11_input_capture.h"
 
 namespace deskapp::gtk {
 
@@ -30,6 +33,8 @@ class DesktopFeed {
   void poll();
 
  private:
+  // The live input capture where XInput 2 is; no HID stream without it.
+  void start_input_capture();
   static void on_monitors(GdkDisplay*, GdkMonitor*, gpointer self);
   static void on_screen_changed(GdkScreen*, gpointer self);
   static gboolean on_tick(gpointer self);
@@ -39,6 +44,7 @@ class DesktopFeed {
   guint tick_ = 0;
   unsigned ticks_ = 0;
   std::unique_ptr<X11IdleClock> idle_;
+  std::shared_ptr<X11InputCapture> capture_;
 };
 
 }  // namespace deskapp::gtk

@@ -10,6 +10,7 @@
 #include "gtk_tray.h"
 #include "gtk_window.h"
 #include "single_instance.h"
+#include "workspace_feed.h"
 
 namespace deskapp::gtk {
 namespace {
@@ -105,6 +106,7 @@ Status GtkBackend::start(BackendHost* host) {
 
   shared_->set_host(host);
   feed_ = std::make_unique<DesktopFeed>(shared_);
+  workspace_ = std::make_unique<WorkspaceFeed>(shared_);
   shortcuts_ = std::make_unique<GtkShortcuts>(shared_);
   started_ = true;
   return {};
@@ -116,6 +118,7 @@ void GtkBackend::stop() {
 
 void GtkBackend::release() {
   shortcuts_.reset();
+  workspace_.reset();
   feed_.reset();
   instance_.reset();
   if (shared_->web_settings != nullptr) {

@@ -17,6 +17,7 @@ namespace deskapp::gtk {
 
 class AssetScheme;
 class DesktopFeed;
+class WorkspaceFeed;
 class GtkShortcuts;
 class SingleInstance;
 
@@ -42,6 +43,7 @@ class GtkBackend final : public Backend, public std::enable_shared_from_this<Gtk
   // For the GUI tests (main thread).
   const std::shared_ptr<GtkShared>& shared() const { return shared_; }
   DesktopFeed* desktop_feed() const { return feed_.get(); }
+  WorkspaceFeed* workspace_feed() const { return workspace_.get(); }
   std::shared_ptr<TrayPeer> tray(const std::string& id) const;
 
  private:
@@ -54,6 +56,7 @@ class GtkBackend final : public Backend, public std::enable_shared_from_this<Gtk
   std::unique_ptr<SingleInstance> instance_;
   std::unique_ptr<AssetScheme> assets_;
   std::unique_ptr<DesktopFeed> feed_;
+  std::unique_ptr<WorkspaceFeed> workspace_;
   std::unique_ptr<GtkShortcuts> shortcuts_;
   std::vector<std::pair<std::string, std::weak_ptr<TrayPeer>>> trays_;  // main thread
 };

@@ -37,6 +37,11 @@ void GtkShared::add_peer(const std::shared_ptr<GtkWindowPeer>& peer) {
 }
 
 void GtkShared::remove_peer(const GtkWindowPeer* peer) {
+  // The rest need not wait for a window that is going.
+  if (auto leader = leader_.lock(); leader && leader.get() == peer) {
+    leader_.reset();
+    loop.post([this] { revive_waiting(); });
+  }
   peers_.erase(std::remove_if(peers_.begin(), peers_.end(),
                               [&](const std::weak_ptr<GtkWindowPeer>& weak) {
                                 auto locked = weak.lock();
@@ -59,6 +64,70 @@ std::shared_ptr<GtkWindowPeer> GtkShared::peer_labelled(std::string_view label) 
     if (peer && peer->label() == label) return peer;
   }
   return nullptr;
+}
+
+WebKitWebView* GtkShared::related_view() const {
+  for (const auto& weak : peers_) {
+    auto peer = weak.lock();
+    if (peer && peer->view() != nullptr && !peer->process_gone()) return peer->view();
+  }
+  return nullptr;
+}
+
+void GtkShared::web_process_ended(const std::string& label) {
+  // Every view of the process reports it in the same turn of the loop.
+  ended_views_.push_back(label);
+  if (ended_views_.size() > 1) return;
+  bool posted = loop.post([this] {
+    std::vector<std::string> labels;
+    labels.swap(ended_views_);
+    revive(labels);
+    if (BackendHost* current = host()) current->web_process_terminated(labels);
+  });
+  if (!posted) ended_views_.clear();
+}
+
+void GtkShared::revive(const std::vector<std::string>& labels) {
+  // Views still waiting from an earlier end come along.
+  std::vector<std::shared_ptr<GtkWindowPeer>> peers;
+  for (const auto& weak : waiting_) {
+    if (auto peer = weak.lock()) peers.push_back(std::move(peer));
+  }
+  waiting_.clear();
+  for (const auto& label : labels) {
+    auto peer = peer_labelled(label);
+    if (peer && std::find(peers.begin(), peers.end(), peer) == peers.end()) peers.push_back(peer);
+  }
+  // The windows kept above the others and shown (the shields) come back
+  // first, in a new web process; the rest join it once one of them has
+  // loaded, so that their pages do not queue up in front.
+  auto first = std::stable_partition(peers.begin(), peers.end(), [](const auto& peer) {
+    return peer->kept_above() && gtk_widget_get_visible(GTK_WIDGET(peer->window()));
+  });
+  if (first == peers.begin()) first = peers.end();
+  WebKitWebView* related = nullptr;
+  for (auto it = peers.begin(); it != first; ++it) {
+    related = (*it)->revive(related);
+    if (leader_.expired() && (*it)->view() == related) leader_ = *it;
+  }
+  for (auto it = first; it != peers.end(); ++it) waiting_.push_back(*it);
+  if (leader_.expired()) revive_waiting();
+}
+
+void GtkShared::view_loaded(const GtkWindowPeer* peer) {
+  auto leader = leader_.lock();
+  if (leader && leader.get() == peer) revive_waiting();
+}
+
+void GtkShared::revive_waiting() {
+  auto leader = leader_.lock();
+  leader_.reset();
+  WebKitWebView* related = leader ? leader->view() : nullptr;
+  auto waiting = std::move(waiting_);
+  waiting_.clear();
+  for (const auto& weak : waiting) {
+    if (auto peer = weak.lock()) related = peer->revive(related);
+  }
 }
 
 }  // namespace deskapp::gtk

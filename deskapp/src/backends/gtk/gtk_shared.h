@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,12 +45,28 @@ class GtkShared {
   void remove_peer(const GtkWindowPeer* peer);
   std::shared_ptr<GtkWindowPeer> peer_for(WebKitWebView* view) const;
   std::shared_ptr<GtkWindowPeer> peer_labelled(std::string_view label) const;
+  // A view of an open window, for a new view to share its web process;
+  // null when there is none.
+  WebKitWebView* related_view() const;
+  // The web process behind the view `label` ended: on a later turn every
+  // view that reported it meanwhile comes back, in one new web process, and
+  // the host hears of them once.
+  void web_process_ended(const std::string& label);
+  // A view finished loading its page (one that covers what is under it:
+  // its page shows).
+  void view_loaded(const GtkWindowPeer* peer);
 
  private:
   mutable std::mutex mutex_;
   BackendHost* host_ = nullptr;
   DesktopLayout layout_;
   std::vector<std::weak_ptr<GtkWindowPeer>> peers_;  // main thread
+  void revive(const std::vector<std::string>& labels);
+  void revive_waiting();
+
+  std::vector<std::string> ended_views_;               // main thread
+  std::weak_ptr<GtkWindowPeer> leader_;                // the first view back, loading
+  std::vector<std::weak_ptr<GtkWindowPeer>> waiting_;  // views to come back after it
 };
 
 }  // namespace deskapp::gtk

@@ -27,6 +27,30 @@ const char* extension_for(const std::string& mime) {
   return ".png";
 }
 
+// A private folder for the icon pictures: in the user's runtime folder
+// when there is one (it goes with the session), else in the temporary
+// folder.
+Result<std::string> make_icon_folder() {
+  const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && *runtime != '\0' && g_file_test(runtime, G_FILE_TEST_IS_DIR)) {
+    gchar* tmpl = g_build_filename(runtime, "deskapp-tray-XXXXXX", nullptr);
+    gchar* made = g_mkdtemp_full(tmpl, 0700);
+    std::string path = made != nullptr ? made : "";
+    g_free(tmpl);
+    if (!path.empty()) return path;
+  }
+  GError* error = nullptr;
+  gchar* folder = g_dir_make_tmp("deskapp-tray-XXXXXX", &error);
+  if (folder == nullptr) {
+    std::string message = error != nullptr ? error->message : "unknown error";
+    g_clear_error(&error);
+    return make_error(ErrorCode::kFailed, "no folder for the tray icon: " + message);
+  }
+  std::string path = folder;
+  g_free(folder);
+  return path;
+}
+
 }  // namespace
 
 GtkTrayPeer::GtkTrayPeer(std::shared_ptr<GtkShared> shared, TrayIconConfig config)
@@ -42,15 +66,9 @@ Result<std::shared_ptr<GtkTrayPeer>> GtkTrayPeer::create(const std::shared_ptr<G
 Status GtkTrayPeer::start() {
   auto shared = shared_.lock();
   if (!shared) return make_error(ErrorCode::kNotRunning, "the backend has stopped");
-  GError* error = nullptr;
-  gchar* folder = g_dir_make_tmp("deskapp-tray-XXXXXX", &error);
-  if (folder == nullptr) {
-    std::string message = error != nullptr ? error->message : "unknown error";
-    g_clear_error(&error);
-    return make_error(ErrorCode::kFailed, "no folder for the tray icon: " + message);
-  }
-  icon_folder_ = folder;
-  g_free(folder);
+  auto folder = make_icon_folder();
+  if (!folder.ok()) return folder.error();
+  icon_folder_ = std::move(folder).value();
 
   indicator_ = app_indicator_new(indicator_id(shared->tray_prefix, config_.id).c_str(),
                                  kFallbackIcon, APP_INDICATOR_CATEGORY_APPLICATION_STATUS);

@@ -33,6 +33,8 @@ class GtkTrayPeer final : public TrayPeer {
   GtkMenu* menu() const { return menu_; }
   // The item that stands for the icon (the secondary activation's target).
   GtkWidget* icon_item() const { return icon_item_; }
+  // The private folder of the icon pictures (removed with the icon).
+  const std::string& icon_folder() const { return icon_folder_; }
   // The item of the app's menu with that id, or null.
   GtkWidget* item(const std::string& id) const;
   // What secondary activation and the icon item do: a left click at the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "overlay_title_bar.h"
 #include "x11_calls.h"
 
 namespace deskapp::gtk {
@@ -63,12 +64,14 @@ GtkWindowPeer::~GtkWindowPeer() {
 
 void GtkWindowPeer::build(const std::string& url) {
   auto shared = shared_.lock();
+  url_ = url;
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, config_.title.c_str());
   gtk_window_set_resizable(window_, config_.resizable);
   gtk_window_set_decorated(window_, config_.decorations);
   gtk_window_set_deletable(window_, config_.closable);
   gtk_window_set_keep_above(window_, config_.always_on_top);
+  kept_above_ = config_.always_on_top;
   gtk_window_set_keep_below(window_, config_.always_on_bottom);
   gtk_window_set_skip_taskbar_hint(window_, config_.skip_taskbar);
   gtk_window_set_skip_pager_hint(window_, config_.skip_taskbar);
@@ -80,7 +83,9 @@ void GtkWindowPeer::build(const std::string& url) {
       gtk_widget_set_visual(GTK_WIDGET(window_), visual);
     gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
   }
-  if (config_.decorations && config_.hidden_title) {
+  const bool overlay_title =
+      config_.decorations && config_.title_bar_style == TitleBarStyle::kOverlay;
+  if (config_.decorations && config_.hidden_title && !overlay_title) {
     // A title bar without the title text; the window keeps its title for
     // window lists and task switchers.
     // (GTK copies a header bar's title to its window: both carry it, and
@@ -96,17 +101,15 @@ void GtkWindowPeer::build(const std::string& url) {
   content_ = webkit_user_content_manager_new();
   install_bridge();
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shared->web_context,
-                                       "user-content-manager", content_, "settings",
-                                       shared->web_settings, nullptr));
-  if (config_.transparent) {
-    GdkRGBA clear{0, 0, 0, 0};
-    webkit_web_view_set_background_color(view_, &clear);
+  view_ = new_view(shared->related_view());
+  const double scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+  if (overlay_title) {
+    install_overlay_title_bar(window_, GTK_WIDGET(view_), config_, scale);
+  } else {
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   }
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
 
-  const double scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
   {
     std::lock_guard<std::mutex> lock(mutex_);
     snapshot_.scale = scale;
@@ -143,8 +146,8 @@ void GtkWindowPeer::build(const std::string& url) {
   g_signal_connect(window_, "window-state-event", G_CALLBACK(&on_window_state), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(&on_active), this);
   g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(&on_scale), this);
-  g_signal_connect(view_, "size-allocate", G_CALLBACK(&on_view_allocate), this);
-  connect_page_signals();
+  connect_view_signals();
+  if (config_.transparent) g_signal_connect(window_, "draw", G_CALLBACK(&on_draw), this);
 
   webkit_web_view_load_uri(view_, url.c_str());
   if (config_.visible) {
@@ -158,6 +161,56 @@ void GtkWindowPeer::build(const std::string& url) {
       gtk_widget_grab_focus(GTK_WIDGET(view_));
     }
   }
+}
+
+WebKitWebView* GtkWindowPeer::new_view(WebKitWebView* related) {
+  auto shared = shared_.lock();
+  // A view shares the web process of the related one; each keeps its own
+  // content manager, so its own bridge and label.
+  WebKitWebView* view =
+      related != nullptr
+          ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                         "user-content-manager", content_, "settings",
+                                         shared->web_settings, nullptr))
+          : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shared->web_context,
+                                         "user-content-manager", content_, "settings",
+                                         shared->web_settings, nullptr));
+  if (config_.transparent) {
+    GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+  }
+  return view;
+}
+
+void GtkWindowPeer::connect_view_signals() {
+  g_signal_connect(view_, "size-allocate", G_CALLBACK(&on_view_allocate), this);
+  connect_page_signals();
+}
+
+WebKitWebView* GtkWindowPeer::revive(WebKitWebView* related) {
+  if (!revive_pending_ || destroyed_ || view_ == nullptr) return related;
+  revive_pending_ = false;
+  process_gone_ = false;
+  // The page comes back in a view of its own: a dead view reloaded would
+  // start a web process of its own too, and the views would drift apart.
+  GtkWidget* old = GTK_WIDGET(view_);
+  GtkWidget* parent = gtk_widget_get_parent(old);
+  const gchar* last = webkit_web_view_get_uri(view_);
+  // A dead view may have forgotten its address.
+  const std::string uri = last != nullptr && *last != '\0' ? last : url_;
+  int width = -1, height = -1;
+  gtk_widget_get_size_request(old, &width, &height);
+  const bool focused = gtk_widget_has_focus(old);
+  g_signal_handlers_disconnect_by_data(old, this);
+  gtk_container_remove(GTK_CONTAINER(parent), old);
+  view_ = new_view(related);
+  gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
+  gtk_container_add(GTK_CONTAINER(parent), GTK_WIDGET(view_));
+  gtk_widget_show(GTK_WIDGET(view_));
+  connect_view_signals();
+  webkit_web_view_load_uri(view_, uri.c_str());
+  if (focused) gtk_widget_grab_focus(GTK_WIDGET(view_));
+  return view_;
 }
 
 // ---- geometry ----------------------------------------------------------------
@@ -317,6 +370,7 @@ Status GtkWindowPeer::set_ignore_cursor_events(bool ignore) {
 Status GtkWindowPeer::set_always_on_top(bool on) {
   return change([&] {
     gtk_window_set_keep_above(window_, on);
+    kept_above_ = on;
     return Status();
   });
 }
@@ -339,6 +393,14 @@ Status GtkWindowPeer::start_dragging() {
     gdk_device_get_position(pointer, nullptr, &x, &y);
     gtk_window_begin_move_drag(window_, 1, x, y, gtk_get_current_event_time());
     return Status();
+  });
+}
+
+Status GtkWindowPeer::toggle_maximize() {
+  return change([&] {
+    Status allowed = maximize_allowed(config_);
+    if (allowed.ok()) toggle_maximized(window_);
+    return allowed;
   });
 }
 

@@ -40,6 +40,7 @@ class GtkWindowPeer final : public WindowPeer, public std::enable_shared_from_th
   Status set_ignore_cursor_events(bool ignore) override;
   Status set_always_on_top(bool on) override;
   Status start_dragging() override;
+  Status toggle_maximize() override;
   Result<bool> is_visible() override;
   Result<bool> is_minimized() override;
   Result<bool> is_focused() override;
@@ -53,9 +54,16 @@ class GtkWindowPeer final : public WindowPeer, public std::enable_shared_from_th
   const std::string& label() const { return label_; }
   GtkWindow* window() const { return window_; }
   WebKitWebView* view() const { return view_; }
+  bool kept_above() const { return kept_above_; }
+  // The page's web process ended and the page is not back yet.
+  bool process_gone() const { return process_gone_; }
   // Navigations the origin policy refused so far.
   int refused_navigations() const { return refused_; }
   void run_script(const std::string& script);
+  // After its web process ended: the page again in a new view, sharing the
+  // web process of `related` (none: a new one). Answers the view that now
+  // serves the window (`related` when this one is not coming back).
+  WebKitWebView* revive(WebKitWebView* related);
 
  private:
   struct Snapshot {
@@ -69,6 +77,8 @@ class GtkWindowPeer final : public WindowPeer, public std::enable_shared_from_th
 
   GtkWindowPeer(std::shared_ptr<GtkShared> shared, const WindowCreate& request);
   void build(const std::string& url);
+  WebKitWebView* new_view(WebKitWebView* related);
+  void connect_view_signals();
   void apply_position(Position position);
   void apply_size(Size size);
   Size clamped(Size logical) const;
@@ -84,6 +94,10 @@ class GtkWindowPeer final : public WindowPeer, public std::enable_shared_from_th
   void connect_page_signals();
   void post_script(std::string script, std::uint64_t generation, bool any_generation);
   void handle_message(const std::string& text);
+  // A transparent window whose page is gone paints itself opaque until the
+  // page shows again, so that what it covers stays covered.
+  void set_opaque_cover(bool on);
+  void look_for_page();
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
@@ -99,6 +113,8 @@ class GtkWindowPeer final : public WindowPeer, public std::enable_shared_from_th
                                   WebKitHitTestResult*, gpointer);
   static gboolean on_permission(WebKitWebView*, WebKitPermissionRequest*, gpointer);
   static void on_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
+  static gboolean on_draw(GtkWidget*, cairo_t*, gpointer self);
+  static void on_page_looked(GObject* view, GAsyncResult* result, gpointer data);
 
   const std::weak_ptr<GtkShared> shared_;
   const std::string label_;
@@ -113,6 +129,11 @@ class GtkWindowPeer final : public WindowPeer, public std::enable_shared_from_th
   std::uint64_t generation_ = 0;  // documents committed so far
   int refused_ = 0;
   int crashes_ = 0;
+  bool opaque_cover_ = false;
+  bool revive_pending_ = false;
+  bool kept_above_ = false;
+  bool process_gone_ = false;
+  std::string url_;  // the first page
 
   std::atomic<bool> destroyed_{false};
   mutable std::mutex mutex_;

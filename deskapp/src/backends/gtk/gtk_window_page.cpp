@@ -3,6 +3,8 @@
 #include "deskapp/page.h"
 #include "gtk_window.h"
 
+#include <memory>
+
 namespace deskapp::gtk {
 namespace {
 
@@ -142,7 +144,14 @@ gboolean GtkWindowPeer::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* d
 }
 
 void GtkWindowPeer::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  if (event == WEBKIT_LOAD_COMMITTED) ++static_cast<GtkWindowPeer*>(self)->generation_;
+  auto* peer = static_cast<GtkWindowPeer*>(self);
+  if (event == WEBKIT_LOAD_COMMITTED) ++peer->generation_;
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  if (peer->opaque_cover_) {
+    peer->look_for_page();  // it counts as loaded once it shows
+  } else if (auto shared = peer->shared_.lock()) {
+    shared->view_loaded(peer);
+  }
 }
 
 gboolean GtkWindowPeer::on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
@@ -155,16 +164,91 @@ gboolean GtkWindowPeer::on_permission(WebKitWebView*, WebKitPermissionRequest* r
   return TRUE;
 }
 
-void GtkWindowPeer::on_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+void GtkWindowPeer::on_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                     gpointer self) {
   auto* peer = static_cast<GtkWindowPeer*>(self);
   g_warning("deskapp: the web process of the window \"%s\" ended (reason %d)", peer->label_.c_str(),
             static_cast<int>(reason));
+  peer->process_gone_ = true;
+  if (peer->config_.transparent) peer->set_opaque_cover(true);
   // A crashed page comes back a few times; a page that keeps crashing stays blank.
   if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && peer->crashes_ < kCrashReloads) {
     ++peer->crashes_;
-    webkit_web_view_reload(view);
+    peer->revive_pending_ = true;
   }
+  if (auto shared = peer->shared_.lock()) shared->web_process_ended(peer->label_);
+}
+
+// ---- the opaque cover --------------------------------------------------------
+
+namespace {
+
+// Resolves true once something is drawn in the middle of the page and two
+// frames have gone by.
+constexpr const char* kPageShown = R"JS(
+  const hit = document.elementFromPoint(innerWidth / 2, innerHeight / 2);
+  if (!hit || hit === document.documentElement || hit === document.body) return false;
+  await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+  return true;
+)JS";
+constexpr guint kLookAgainMs = 50;
+
+struct PageLook {
+  std::weak_ptr<GtkWindowPeer> peer;
+  std::uint64_t generation;
+};
+
+}  // namespace
+
+void GtkWindowPeer::set_opaque_cover(bool on) {
+  if (opaque_cover_ == on || window_ == nullptr) return;
+  opaque_cover_ = on;
+  gtk_widget_queue_draw(GTK_WIDGET(window_));
+}
+
+gboolean GtkWindowPeer::on_draw(GtkWidget*, cairo_t* cr, gpointer self) {
+  if (static_cast<GtkWindowPeer*>(self)->opaque_cover_) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+  }
+  return FALSE;  // the page draws over it
+}
+
+void GtkWindowPeer::look_for_page() {
+  if (destroyed_ || view_ == nullptr) return;
+  auto* look = new PageLook{weak_from_this(), generation_};
+  webkit_web_view_call_async_javascript_function(view_, kPageShown, -1, nullptr, nullptr, nullptr,
+                                                 nullptr, &on_page_looked, look);
+}
+
+void GtkWindowPeer::on_page_looked(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PageLook> look(static_cast<PageLook*>(data));
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  const bool shown = value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+  if (value != nullptr) g_object_unref(value);
+  if (error != nullptr) g_error_free(error);
+  auto self = look->peer.lock();
+  // A document loaded since then looks for itself.
+  if (!self || self->destroyed_ || !self->opaque_cover_ || self->generation_ != look->generation)
+    return;
+  if (shown) {
+    self->set_opaque_cover(false);
+    if (auto shared = self->shared_.lock()) shared->view_loaded(self.get());
+    return;
+  }
+  g_timeout_add(
+      kLookAgainMs,
+      [](gpointer data) -> gboolean {
+        std::unique_ptr<PageLook> again(static_cast<PageLook*>(data));
+        auto peer = again->peer.lock();
+        if (peer && peer->opaque_cover_ && peer->generation_ == again->generation)
+          peer->look_for_page();
+        return G_SOURCE_REMOVE;
+      },
+      look.release());
 }
 
 }  // namespace deskapp::gtk

@@ -304,6 +304,12 @@ Status HeadlessBackend::reopen(std::chrono::milliseconds timeout) {
   return deliver([](BackendHost& host) { host.reopen_requested(); }, timeout);
 }
 
+Status HeadlessBackend::end_web_process(std::chrono::milliseconds timeout) {
+  return deliver(
+      [labels = window_labels()](BackendHost& host) { host.web_process_terminated(labels); },
+      timeout);
+}
+
 Status HeadlessBackend::tray_event(TrayIconEvent event, std::chrono::milliseconds timeout) {
   {
     std::lock_guard<std::mutex> lock(state_->mutex_);

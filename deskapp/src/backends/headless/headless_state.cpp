@@ -95,6 +95,14 @@ class HeadlessWindowPeer : public WindowPeer {
     });
   }
 
+  Status toggle_maximize() override {
+    return change([](HeadlessState&, HeadlessState::WindowEntry& e, HeadlessState::FocusChanges&) {
+      Status allowed = maximize_allowed(e.model.config);
+      if (allowed.ok()) e.model.maximized = !e.model.maximized;
+      return allowed;
+    });
+  }
+
   Result<bool> is_visible() override {
     return query<bool>(
         [](HeadlessState&, const HeadlessState::WindowEntry& e) { return e.model.visible; });

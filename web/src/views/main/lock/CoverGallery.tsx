@@ -67,21 +67,13 @@ function CoverTile({ mode, index, appearance, settings, disabled, choose }: Cove
   const chosen = appearance.mode === mode.id;
   const tileAppearance = { ...appearance, mode: mode.id };
   const scene = sceneById(mode.id);
-  const poster = usePoster(mode.id, settings);
+  const still = useTileStill(tileAppearance, settings);
   const [live, setLive] = useState(false);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(timer.current), []);
   useEffect(() => {
     if (disabled) setLive(false);
   }, [disabled]);
-
-  const still = scene
-    ? poster.url
-      ? `center / cover no-repeat url("${poster.url}")`
-      : poster.failed
-        ? "#000"
-        : colorText(chosenPalette(scene, readSceneSettings(settings)).colors[0]!)
-    : swatch(tileAppearance);
 
   return (
     <button
@@ -120,6 +112,15 @@ function CoverTile({ mode, index, appearance, settings, disabled, choose }: Cove
       )}
     </button>
   );
+}
+
+/** The CSS background of a tile's still: a scene's poster (its first colour until drawn, black if it fails), else the swatch. */
+export function useTileStill(appearance: Appearance, settings: CurtainSettings): string {
+  const scene = sceneById(appearance.mode);
+  const poster = usePoster(appearance.mode, settings);
+  if (!scene) return swatch(appearance);
+  if (poster.url) return `center / cover no-repeat url("${poster.url}")`;
+  return poster.failed ? "#000" : colorText(chosenPalette(scene, readSceneSettings(settings)).colors[0]!);
 }
 
 // Stills are drawn one per task, so opening the gallery never blocks the page.

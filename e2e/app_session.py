@@ -1,0 +1,104 @@
+"""One run of the app for a test file of its own: a private Xvfb with the
+root painted, the app with a home folder of its own, its main window and
+page through the inspector, and the pointer driven as a person would
+(xdotool's XTEST input)."""
+
+from __future__ import annotations
+
+import argparse
+import os
+import subprocess
+import tempfile
+import time
+import traceback
+from typing import Callable, Optional
+
+from app_e2e_test import ROOT_COLOUR, START_TIMEOUT, Check, fresh_artifacts, main_page
+from app_process import MAIN_TITLE, App
+from page_inspector import Inspector
+from waits import HarnessError, wait_for
+from x_session import Rect, Screenshot, XClient, XServer
+
+
+class AppSession:
+    def __init__(self, app_binary: str, artifacts: str, width: int = 1280, height: int = 800):
+        self.artifacts = artifacts
+        self.server = XServer(width, height, artifacts)
+        self.x: Optional[XClient] = None
+        self.app: Optional[App] = None
+        self.inspector: Optional[Inspector] = None
+        self.page = None
+        try:
+            self.x = XClient(self.server.display)
+            self.x.paint_root(ROOT_COLOUR)
+            self.app = App(app_binary, self.server.display, artifacts)
+            self.app.start()
+            self.app.wait_for_bridge(START_TIMEOUT)
+            wait_for("the main window", lambda: self.x.viewable(MAIN_TITLE), START_TIMEOUT)
+            self.inspector = Inspector(self.app.inspector_port)
+            self.page = wait_for("the main page in the inspector",
+                                 lambda: main_page(self.inspector), START_TIMEOUT, 0.2)
+            wait_for("the main page to render", lambda: self.evaluate(
+                'document.querySelector("[data-view=main]") !== null'), START_TIMEOUT, 0.2)
+        except BaseException:
+            self.close()
+            raise
+
+    def evaluate(self, expression: str, timeout: float = 10):
+        return self.inspector.evaluate(self.page, expression, timeout)
+
+    def main_rect(self) -> Optional[Rect]:
+        main = self.x.viewable(MAIN_TITLE)
+        return main[0].rect if len(main) == 1 else None
+
+    def screenshot(self, name: str) -> Screenshot:
+        return Screenshot(self.server.display, os.path.join(self.artifacts, name))
+
+    def pointer(self, *steps: str) -> None:
+        """xdotool commands in one run, e.g. "mousemove 10 20", "mousedown 1"."""
+        words = []
+        for step in steps:
+            words += step.split() + ["sleep", "0.15"]
+        env = dict(os.environ, DISPLAY=self.server.display)
+        done = subprocess.run(["xdotool"] + words, env=env, capture_output=True, timeout=30)
+        if done.returncode != 0:
+            raise HarnessError(f"xdotool failed: {done.stderr.decode(errors='replace')}")
+
+    def settle(self, seconds: float = 0.3) -> None:
+        time.sleep(seconds)
+
+    def close(self) -> None:
+        if self.inspector is not None:
+            self.inspector.close()
+        if self.app is not None:
+            self.app.kill()
+        if self.x is not None:
+            self.x.close()
+        self.server.stop()
+
+
+def run_session_test(doc: str, body: Callable[[Check, AppSession], None]) -> int:
+    """The command line of a test file (--app, --artifacts): `body` checks
+    one AppSession; the exit status says whether every check passed."""
+    parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
+    parser.add_argument("--app", required=True, help="the hushcurtain_apex executable")
+    parser.add_argument("--artifacts", help="folder for screenshots and logs")
+    args = parser.parse_args()
+    artifacts = args.artifacts or tempfile.mkdtemp(prefix="hushcurtain-e2e-")
+    fresh_artifacts(artifacts)
+    started = time.monotonic()
+    check = Check()
+    session = None
+    try:
+        session = AppSession(os.path.abspath(args.app), artifacts)
+        body(check, session)
+    except (HarnessError, OSError, ValueError, KeyError, TypeError, AttributeError) as error:
+        traceback.print_exc()
+        check(False, f"the run stopped early: {error}")
+    finally:
+        if session is not None:
+            session.close()
+    print(f"artifacts: {artifacts}")
+    print(f"{check.passed} passed, {check.failed} failed")
+    print(f"took {time.monotonic() - started:.1f} s")
+    return 0 if check.failed == 0 else 1

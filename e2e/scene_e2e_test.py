@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""End-to-end check of the cover scenes in WebKitGTK: on a private Xvfb,
+lock hushcurtain_apex through its bridge and check that the shield draws the
+default scene with WebGL2: the shield page has a WebGL2 context and a scene
+canvas, and the screen under the shield is neither one colour nor the
+scene's fallback colour. Unlocks and quits at the end.
+
+    scene_e2e_test.py --app path/to/hushcurtain_apex [--artifacts DIR]"""
+
+from __future__ import annotations
+
+import argparse
+import os
+import sys
+import tempfile
+import time
+import traceback
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from app_e2e_test import ROOT_COLOUR, Check, fresh_artifacts, shields_cover  # noqa: E402
+from app_process import MAIN_TITLE, App  # noqa: E402
+from page_inspector import Inspector  # noqa: E402
+from waits import HarnessError, became, wait_for  # noqa: E402
+from x_session import Screenshot, XClient, XServer, count_colour  # noqa: E402
+
+START_TIMEOUT = 30
+WAIT = 15
+# The first colour of the default scene's default palette: what its canvas
+# shows when the scene cannot start.
+FALLBACK_COLOUR = (0x05, 0x08, 0x0F)
+SHIELD_STATE = """(() => {
+  const probe = document.createElement("canvas").getContext("webgl2");
+  const info = probe && probe.getExtension("WEBGL_debug_renderer_info");
+  const canvas = document.querySelector("canvas[data-scene]");
+  return {
+    webgl2: probe !== null,
+    renderer: probe ? String(probe.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : probe.RENDERER)) : null,
+    mode: document.querySelector("[data-cover-mode]")?.dataset.coverMode ?? null,
+    scene: canvas?.dataset.scene ?? null,
+    canvas: canvas ? [canvas.width, canvas.height] : null,
+  };
+})()"""
+
+
+def distinct_colours(rgb: bytes, step: int = 97) -> int:
+    return len({rgb[i:i + 3] for i in range(0, len(rgb) - 2, 3 * step)})
+
+
+def run(app_binary: str, artifacts: str) -> int:
+    check = Check()
+    server = XServer(1280, 800, artifacts)
+    x = app = inspector = None
+    try:
+        x = XClient(server.display)
+        x.paint_root(ROOT_COLOUR)
+        monitors = x.monitors()
+        app = App(app_binary, server.display, artifacts)
+        app.start()
+        app.wait_for_bridge(START_TIMEOUT)
+        wait_for("the main window", lambda: x.viewable(MAIN_TITLE), START_TIMEOUT)
+        inspector = Inspector(app.inspector_port)
+
+        reply = app.bridge("POST", "/lock", {})
+        check(reply.status == 200, f"POST /lock answers 200 ({reply.status} {reply.body})")
+        wait_for("one shield per monitor", lambda: shields_cover(x, monitors), WAIT)
+
+        def shield_state():
+            for target in inspector.targets():
+                if "view=shield" in target.url:
+                    try:
+                        state = inspector.evaluate(target, SHIELD_STATE)
+                    except HarnessError:
+                        return None
+                    return state if state.get("mode") else None
+            return None
+
+        state = wait_for("the shield page to draw its cover", shield_state, WAIT, 0.2)
+        print(f"     shield: {state}")
+        check(state["webgl2"] is True, f"WebKitGTK gives the shield a WebGL2 context ({state['renderer']})")
+        check(state["mode"] == "shader_aurora" and state["scene"] == "shader_aurora",
+              f"the shield draws the default scene ({state['mode']}, {state['scene']})")
+
+        time.sleep(1.5)  # a few frames of the scene
+        shot = Screenshot(server.display, os.path.join(artifacts, "scene-locked.ppm"))
+        area = monitors[0]
+        pixels = shot.region(area)
+        total = max(area.width * area.height, 1)
+        fallback = count_colour(pixels, FALLBACK_COLOUR)
+        colours = distinct_colours(pixels)
+        check(colours > 40, f"the shield's picture is not one colour ({colours} colours in a sample)")
+        check(fallback < total // 2,
+              f"the shield's picture is not the fallback colour ({fallback}/{total} pixels)")
+        later = Screenshot(server.display, os.path.join(artifacts, "scene-later.ppm")).region(area)
+        check(later != pixels, "the scene moves")
+
+        reply = app.bridge("POST", "/unlock", {"password": "anything"})
+        check(reply.status == 200, f"POST /unlock answers 200 ({reply.status})")
+        check(became("the main window", lambda: x.viewable(MAIN_TITLE), WAIT), "the main window is back")
+        check(app.terminate(WAIT) == 0, "SIGTERM quits with 0")
+    except (HarnessError, OSError, ValueError, KeyError, TypeError) as error:
+        traceback.print_exc()
+        check(False, f"the run stopped early: {error}")
+    finally:
+        if inspector is not None:
+            inspector.close()
+        if app is not None:
+            app.kill()
+        if x is not None:
+            x.close()
+        server.stop()
+    print(f"artifacts: {artifacts}")
+    print(f"{check.passed} passed, {check.failed} failed")
+    return 0 if check.failed == 0 else 1
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--app", required=True, help="the hushcurtain_apex executable")
+    parser.add_argument("--artifacts", help="folder for screenshots and logs")
+    args = parser.parse_args()
+    artifacts = args.artifacts or tempfile.mkdtemp(prefix="hushcurtain-scene-e2e-")
+    fresh_artifacts(artifacts)
+    return run(os.path.abspath(args.app), artifacts)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,121 @@
+#include "src/services/persisted_services.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "core/models/disk.h"
+#include "core/models/private_file.h"
+#include "core/util/file_io.h"
+
+namespace hushcurtain_apex_lib::apex_services {
+
+namespace fs = std::filesystem;
+namespace util = curtain_core::util;
+
+namespace {
+
+// Member names must be the decimal text of an unsigned 32-bit number.
+std::optional<std::uint32_t> parse_window_id(const std::string& name) {
+  if (name.empty() || name.size() > 10) return std::nullopt;
+  for (char c : name) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), value);
+  if (ec != std::errc() || end != name.data() + name.size() || value > 0xFFFFFFFFull) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+json::ReadResult read_themes(const json::Value& v, PerWindowThemes& out) {
+  if (!v.is_object()) return util::Err{json::invalid_type(v, "a map")};
+  PerWindowThemes themes;
+  for (const auto& [name, value] : v.as_object()) {
+    auto id = parse_window_id(name);
+    if (!id) {
+      return util::Err{"invalid window id `" + name + "`, expected a decimal u32"};
+    }
+    if (themes.contains(*id)) return util::Err{"duplicate window id `" + name + "`"};
+    std::string theme;
+    if (auto r = json::Reader<std::string>::read(value, theme); !r) return r;
+    themes.emplace(*id, std::move(theme));
+  }
+  out = std::move(themes);
+  return {};
+}
+
+}  // namespace
+
+json::Out per_window_themes_json(const PerWindowThemes& themes) {
+  json::Out out = json::Out::object();
+  for (const auto& [id, theme] : themes) out[std::to_string(id)] = theme;
+  return out;
+}
+
+fs::path PersistedApexServices::file_path() {
+  return curtain_core::models::curtain_data_dir() / kServicesFileName;
+}
+
+json::ReadResult read_json(const json::Value& v, PersistedApexServices& out) {
+  return json::RecordReader("PersistedApexServices")
+      .field("windowSettings", out.window_settings)
+      .field("autoAppRules", out.auto_app_rules)
+      .field_with(
+          "perWindowThemes",
+          [&out](const json::Value& value) { return read_themes(value, out.per_window_themes); })
+      .field("bluetooth", out.bluetooth)
+      .read(v);
+}
+
+json::Out to_json_value(const PersistedApexServices& p) {
+  return json::ObjectWriter()
+      .field("windowSettings", p.window_settings)
+      .field("autoAppRules", p.auto_app_rules)
+      .field("perWindowThemes", per_window_themes_json(p.per_window_themes))
+      .field("bluetooth", p.bluetooth)
+      .take();
+}
+
+LoadedServices load_services_file(const fs::path& path) {
+  LoadedServices loaded;
+  auto text = util::read_file(path);
+  if (!text) {
+    if (!text.error().not_found()) {
+      loaded.save_blocked = "the services file could not be read and was left as it is (" +
+                            text.error().message + ")";
+    }
+    return loaded;
+  }
+  auto parsed = json::read_text<PersistedApexServices>(text.value());
+  if (parsed) {
+    loaded.record = std::move(parsed).value();
+    return loaded;
+  }
+  const fs::path aside = curtain_core::models::disk::unreadable_path(path);
+  if (auto moved = util::rename_file(path, aside); !moved) {
+    loaded.save_blocked =
+        "the services file could not be parsed nor moved aside (" + moved.error().message + ")";
+  } else {
+    std::fprintf(stderr, "apex services: %s did not read (%s); kept as %s\n", path.c_str(),
+                 parsed.error().c_str(), aside.c_str());
+  }
+  return loaded;
+}
+
+void ServicesFileWriter::write(std::uint64_t generation, const PersistedApexServices& record) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (generation <= written_generation_) return;
+  written_generation_ = generation;
+  if (save_blocked_) {
+    std::fprintf(stderr, "apex services: not saved: %s\n", save_blocked_->c_str());
+    return;
+  }
+  auto written =
+      curtain_core::private_file::write(path_, json::to_text(record, json::Style::kIndented));
+  if (!written) {
+    std::fprintf(stderr, "apex services: not saved: %s\n", written.error().message.c_str());
+  }
+}
+
+}  // namespace hushcurtain_apex_lib::apex_services

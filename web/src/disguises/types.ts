@@ -1,0 +1,4 @@
+/** What a disguise cover takes: the lock time its progress counts from. */
+export interface DisguiseProps {
+  lockedAtMs?: number | null;
+}

@@ -1,0 +1,200 @@
+// The character scenes and the drawn canvas scenes: every palette draws, and
+// the timing the scenes make visible, checked with the browser's clock.
+import type { Browser, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { SCENES, SHADER_SCENE_IDS } from "../../src/scenes/catalogue";
+import { emit } from "./fakeBridge";
+import { serveDist } from "./harness";
+import { coverSnapshot, launchWebGlBrowser, litShare, mostRunsOnARow, openCover, screenStats, type CoverSetup } from "./sceneHarness";
+
+let origin = "";
+let browser: Browser;
+let stopServer: () => Promise<void>;
+
+beforeAll(async () => {
+  const server = await serveDist();
+  origin = server.origin;
+  stopServer = server.close;
+  browser = await launchWebGlBrowser();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await stopServer?.();
+});
+
+const DRAWN = SCENES.filter((scene) => !SHADER_SCENE_IDS.includes(scene.id));
+const canvasOf = (page: Page, id: string) => page.locator(`canvas[data-scene="${id}"]`);
+const show = (page: Page, setup: CoverSetup) => emit(page, "curtain://snapshot", coverSnapshot(setup));
+
+async function withCover(
+  setup: CoverSetup,
+  body: (page: Page, logs: string[], errors: string[]) => Promise<void>,
+  options: { context?: Parameters<typeof openCover>[3]; beforeLoad?: (page: Page) => Promise<unknown> } = {},
+) {
+  const cover = await openCover(browser, origin, setup, options.context, options.beforeLoad);
+  try {
+    await body(cover.page, cover.logs, cover.errors);
+  } finally {
+    await cover.close();
+  }
+}
+
+const problems = (logs: string[]) => logs.filter((line) => /failed|could not|No picture/.test(line));
+
+describe("drawn scenes", () => {
+  it("draw a frame that is not uniform at their poster time, for every palette", async () => {
+    await withCover(
+      { mode: "pure_blackout" },
+      async (page, logs, errors) => {
+        for (const scene of DRAWN) {
+          for (const palette of scene.palettes) {
+            await show(page, { mode: scene.id, scenes: { palettes: { [scene.id]: palette.id } } });
+            await canvasOf(page, scene.id).waitFor();
+            await page.waitForTimeout(120);
+            expect((await screenStats(page)).uniform, `${scene.id} ${palette.id}`).toBe(false);
+            if (process.env.SCENE_SHOTS) await page.screenshot({ path: `${process.env.SCENE_SHOTS}/${scene.id}-${palette.id}.png` });
+          }
+        }
+        expect(problems(logs)).toEqual([]);
+        expect(errors).toEqual([]);
+      },
+      { context: { reducedMotion: "reduce" } },
+    );
+  }, 120_000);
+
+  it("keep drawing after a few seconds of running", async () => {
+    await withCover({ mode: "pure_blackout" }, async (page, logs, errors) => {
+      for (const scene of DRAWN) {
+        await show(page, { mode: scene.id, scenes: { seconds: true } });
+        await canvasOf(page, scene.id).waitFor();
+        await page.waitForTimeout(1500);
+        expect((await screenStats(page)).uniform, scene.id).toBe(false);
+        expect(await page.locator("[data-scene-failed]").count(), scene.id).toBe(0);
+      }
+      expect(problems(logs)).toEqual([]);
+      expect(errors).toEqual([]);
+    });
+  }, 120_000);
+
+  it("run the character form of a canvas scene", async () => {
+    await withCover({ mode: "scene_koi", scenes: { characters: { scene_koi: true } } }, async (page, logs) => {
+      await canvasOf(page, "scene_koi+characters").waitFor();
+      await page.waitForTimeout(400);
+      expect((await screenStats(page)).uniform).toBe(false);
+      expect(problems(logs)).toEqual([]);
+    });
+  });
+});
+
+describe("scene timing on the browser clock", () => {
+  // The clock stands at 10:00:00 and moves only when the test moves it.
+  const atTen = async (page: Page) => {
+    await page.clock.install({ time: new Date(2026, 0, 1, 9, 59, 59) });
+    await page.clock.pauseAt(new Date(2026, 0, 1, 10, 0, 0));
+  };
+
+  it("clears the pipes at the run boundary", async () => {
+    // Poster time 30 s: 9 s later the run is at 39 s, 11 s later a new run is 1 s old.
+    await withCover(
+      { mode: "scene_ascii_pipes" },
+      async (page) => {
+        await canvasOf(page, "scene_ascii_pipes").waitFor();
+        await page.clock.runFor(9_000);
+        const late = await litShare(page, [5, 6, 10]);
+        await page.clock.runFor(2_000);
+        const fresh = await litShare(page, [5, 6, 10]);
+        expect(late).toBeGreaterThan(0.1);
+        expect(fresh).toBeLessThan(late / 5);
+      },
+      { beforeLoad: atTen },
+    );
+  });
+
+  it("shows three flip cards with seconds and flips the minute card over 0.62 s", async () => {
+    await withCover(
+      { mode: "scene_flip_clock" },
+      async (page) => {
+        await canvasOf(page, "scene_flip_clock").waitFor();
+        await page.clock.runFor(100);
+        expect(await mostRunsOnARow(page, 24, 40)).toBe(2);
+        await show(page, { mode: "scene_flip_clock", scenes: { seconds: true } });
+        await page.clock.runFor(100);
+        expect(await mostRunsOnARow(page, 24, 40)).toBe(3);
+        await show(page, { mode: "scene_flip_clock" });
+        // Up to 10:00:59.9, then through the minute change.
+        await page.clock.runFor(59_700);
+        const before = await page.screenshot();
+        await page.clock.runFor(400);
+        const flipping = await page.screenshot();
+        // Redrawing ends a second after the flip began.
+        await page.clock.runFor(1_200);
+        const settled = await page.screenshot();
+        await page.clock.runFor(500);
+        expect(flipping.equals(before)).toBe(false);
+        expect(flipping.equals(settled)).toBe(false);
+        expect(settled.equals(await page.screenshot())).toBe(true);
+      },
+      { beforeLoad: atTen },
+    );
+  });
+
+  it("puts the bouncing mark in a corner at 210 s and bursts confetti for 3.2 s", async () => {
+    // Poster time 4 s.
+    await withCover(
+      { mode: "scene_bounce" },
+      async (page) => {
+        await canvasOf(page, "scene_bounce").waitFor();
+        const background = [7, 8, 13];
+        await page.clock.fastForward(205_800);
+        await page.clock.runFor(100);
+        // Only full colours count: the mark and the confetti, not its glow.
+        const before = await litShare(page, background, 60);
+        await page.clock.runFor(400);
+        const { width, height } = page.viewportSize()!;
+        const mark = 0.2 * Math.min(width, height);
+        const corner = await litShare(page, background, 24, { x: 0, y: height - mark, width: mark, height: mark });
+        const burst = await litShare(page, background, 60);
+        await page.clock.runFor(3_500);
+        const after = await litShare(page, background, 60);
+        expect(corner).toBeGreaterThan(0.15);
+        expect(burst).toBeGreaterThan(before * 1.4);
+        expect(after).toBeLessThan(burst / 1.4);
+      },
+      { beforeLoad: atTen },
+    );
+  });
+
+  it("shows the translated default on the message sign for a blank message", async () => {
+    await withCover(
+      { mode: "scene_message", scenes: { message: "   " } },
+      async (page) => {
+        await canvasOf(page, "scene_message").waitFor();
+        const blank = await page.screenshot();
+        await show(page, { mode: "scene_message", scenes: { message: "Back soon" } });
+        await page.waitForTimeout(200);
+        const english = await page.screenshot();
+        await show(page, { mode: "scene_message", scenes: { message: "Away" } });
+        await page.waitForTimeout(200);
+        expect(blank.equals(english)).toBe(true);
+        expect(blank.equals(await page.screenshot())).toBe(false);
+      },
+      { context: { viewport: { width: 1600, height: 400 }, reducedMotion: "reduce" } },
+    );
+  });
+
+  it("scrolls a 60-character message", async () => {
+    await withCover(
+      { mode: "scene_message", scenes: { message: "x".repeat(60) } },
+      async (page) => {
+        await canvasOf(page, "scene_message").waitFor();
+        await page.clock.runFor(100);
+        const first = await litShare(page, [10, 8, 6], 60, { x: 0, y: 120, width: 400, height: 160 });
+        await page.clock.runFor(2_000);
+        const later = await litShare(page, [10, 8, 6], 60, { x: 0, y: 120, width: 400, height: 160 });
+        expect(Math.abs(first - later)).toBeGreaterThan(0.01);
+      },
+      { beforeLoad: atTen, context: { viewport: { width: 640, height: 400 } } },
+    );
+  });
+});

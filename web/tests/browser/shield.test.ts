@@ -1,0 +1,237 @@
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import type { FullAppSnapshot } from "../../src/models/records";
+import { browserSession } from "./browserSession";
+import { recordedCalls, type Fixture } from "./fakeBridge";
+import {
+  boundTo,
+  cover,
+  locked,
+  missingDisplays,
+  NOW,
+  recovery,
+  retryIn,
+  tapRunning,
+  typed,
+  withPassword,
+} from "./fixtures/lockedSnapshots";
+
+const { withPage, screenshot } = browserSession();
+const VIEWPORT = { width: 1000, height: 600 };
+const BUILTIN = "MOCK-BUILTIN-UUID";
+const EXTERNAL = "MOCK-EXTERNAL-1";
+
+const bridge = (snapshot: FullAppSnapshot, more: Fixture = {}): Fixture => ({ get_snapshot: { reply: snapshot }, ...more });
+const panel = (page: Page) => page.locator("[data-testid=shield-panel]");
+const shieldCalls = async (page: Page) =>
+  (await recordedCalls(page)).filter((c) => c.command !== "get_snapshot" && c.command !== "invoke_extension");
+
+async function shield(page: Page, hardwareId = BUILTIN) {
+  await page.locator(`[data-view=shield][data-hw-id="${hardwareId}"]`).waitFor();
+}
+
+describe("lock screen in demo mode", () => {
+  it("shows the first display and the any-key hint", async () => {
+    await withPage("?view=shield&screens=2", { viewport: VIEWPORT }, async (page) => {
+      await shield(page);
+      expect(await panel(page).textContent()).toBe("Press any key or click to unlock");
+      await screenshot(page, "shield-demo-any-key");
+    });
+  });
+});
+
+describe("input forwarding", () => {
+  it("forwards a letter, Enter, Control+T and a click at the centre with their exact arguments", async () => {
+    await withPage("?view=shield", { fixture: bridge(locked(withPassword)), viewport: VIEWPORT }, async (page) => {
+      await shield(page);
+      const seenByPage = await page.evaluate(() => {
+        const w = window as unknown as { __pageKeys: number };
+        w.__pageKeys = 0;
+        document.addEventListener("keydown", () => (w.__pageKeys += 1));
+        return w.__pageKeys;
+      });
+      await page.keyboard.press("a");
+      await page.keyboard.press("Enter");
+      await page.keyboard.press("Control+t");
+      await page.mouse.click(500, 300);
+      await expect.poll(async () => (await shieldCalls(page)).length).toBe(5);
+      expect(await shieldCalls(page)).toEqual([
+        { command: "frontend_shield_key_input", args: { keyCode: "KeyA", text: "a" } },
+        { command: "frontend_shield_key_input", args: { keyCode: "Enter", text: "" } },
+        // The modifier's own press goes too; the backend ignores it.
+        { command: "frontend_shield_key_input", args: { keyCode: "ControlLeft", text: "" } },
+        { command: "trigger_biometric_unlock" },
+        {
+          command: "frontend_shield_click_input",
+          args: { screenHardwareId: BUILTIN, localXNorm: 0.5, localYNorm: 0.5, screenW: 1000, screenH: 600 },
+        },
+      ]);
+      expect(await page.evaluate(() => (window as unknown as { __pageKeys: number }).__pageKeys)).toBe(seenByPage);
+    });
+  });
+
+  it("forwards nothing and hides the pointer while the input tap runs", async () => {
+    await withPage("?view=shield", { fixture: bridge(locked(withPassword, typed(3), tapRunning)), viewport: VIEWPORT }, async (page) => {
+      await shield(page);
+      await page.keyboard.press("a");
+      await page.mouse.click(100, 100);
+      expect(await page.locator("[data-view=shield]").evaluate((e) => getComputedStyle(e).cursor)).toBe("none");
+      expect(await page.locator("[data-testid=pin-dots] > span").count()).toBe(3);
+      expect(await shieldCalls(page)).toEqual([]);
+    });
+  });
+
+  it("forwards nothing while the recovery field is open, and keeps presses on its controls", async () => {
+    const snapshot = locked(withPassword, missingDisplays("Studio Display"), recovery(true));
+    await withPage("?view=shield", { fixture: bridge(snapshot), viewport: VIEWPORT }, async (page) => {
+      await shield(page);
+      expect(await page.locator("[data-view=shield]").evaluate((e) => getComputedStyle(e).cursor)).toBe("default");
+      await page.getByRole("button", { name: "Use recovery code" }).click();
+      const field = page.getByLabel("Recovery code");
+      await expect.poll(() => field.evaluate((e) => e === document.activeElement)).toBe(true);
+      await page.keyboard.type("ab");
+      await page.mouse.click(100, 100);
+      expect(await field.inputValue()).toBe("ab");
+      expect(await shieldCalls(page)).toEqual([]);
+      await page.getByRole("button", { name: "Cancel" }).click();
+      await page.keyboard.press("b");
+      await expect.poll(() => shieldCalls(page)).toEqual([
+        { command: "frontend_shield_key_input", args: { keyCode: "KeyB", text: "b" } },
+      ]);
+    });
+  });
+});
+
+describe("panels", () => {
+  it("counts the retry wait down in whole seconds, then shows nothing", async () => {
+    const snapshot = locked(withPassword, typed(0), retryIn(4200));
+    await withPage("?view=shield", { fixture: bridge(snapshot), clockAt: NOW, viewport: VIEWPORT }, async (page) => {
+      await shield(page);
+      const message = page.locator("[data-testid=shield-message]");
+      await expect.poll(() => message.textContent()).toBe("Too many attempts. Try again in 5 seconds.");
+      await screenshot(page, "shield-prompt-wait");
+      const seen = new Set<string>();
+      for (let step = 0; step < 10; step++) {
+        await page.clock.runFor(500);
+        seen.add((await message.textContent()) ?? "");
+      }
+      expect([...seen]).toEqual([
+        "Too many attempts. Try again in 4 seconds.",
+        "Too many attempts. Try again in 3 seconds.",
+        "Too many attempts. Try again in 2 seconds.",
+        "Too many attempts. Try again in 1 second.",
+        "",
+      ]);
+    });
+  });
+
+  it("shows the dots, the error and the legend only on the bound display", async () => {
+    const snapshot = locked(withPassword, typed(4), boundTo(EXTERNAL), (s) => (s.lockState.lastAuthError = { key: "backend:password.wrong" }));
+    await withPage(`?view=shield&hwId=${EXTERNAL}`, { fixture: bridge(snapshot), viewport: VIEWPORT }, async (page) => {
+      await shield(page, EXTERNAL);
+      expect(await page.locator("[data-testid=pin-dots] > span").count()).toBe(4);
+      expect(await page.getByRole("img", { name: "4 characters entered" }).count()).toBe(1);
+      expect(await page.getByRole("alert").textContent()).toBe("Incorrect password");
+      expect(await page.locator("[data-testid=key-legend]").innerText()).toMatch(/Return\s+Unlock\s+⌘T\s+Use Touch ID\s+Esc\s+Close/);
+      await screenshot(page, "shield-prompt-error");
+    });
+    await withPage(`?view=shield&hwId=${BUILTIN}`, { fixture: bridge(snapshot), viewport: VIEWPORT }, async (page) => {
+      await shield(page);
+      expect(await panel(page).count()).toBe(0);
+      await screenshot(page, "shield-password-idle");
+    });
+  });
+
+  it("lists the missing displays and offers recovery only where allowed", async () => {
+    const missing = missingDisplays("Studio Display", "DELL U2720Q", "LG UltraFine");
+    await withPage("?view=shield", { fixture: bridge(locked(withPassword, missing, recovery(false))), viewport: VIEWPORT }, async (page) => {
+      await shield(page);
+      expect(await page.locator("[data-testid=reconnect-hint]").textContent()).toBe(
+        "Reconnect to unlock: Studio Display, DELL U2720Q and LG UltraFine",
+      );
+      expect(await page.getByRole("button").count()).toBe(0);
+      await screenshot(page, "shield-reconnect-no-recovery");
+    });
+  });
+
+  it("keeps a rejected recovery code and shows its translated error", async () => {
+    const fixture = bridge(locked(withPassword, missingDisplays("Studio Display"), recovery(true)), {
+      emergency_unlock: { reject: { key: "backend:unlock.recoveryWrong" } },
+    });
+    await withPage("?view=shield", { fixture, viewport: VIEWPORT }, async (page) => {
+      await shield(page);
+      await screenshot(page, "shield-reconnect");
+      await page.getByRole("button", { name: "Use recovery code" }).click();
+      await page.getByLabel("Recovery code").fill("AAAA-BBBB-CCCC-DDDD");
+      await page.getByRole("button", { name: "Unlock" }).click();
+      await expect.poll(() => page.locator("[data-testid=recovery-error]").textContent()).toBe("Incorrect recovery code");
+      expect(await page.getByLabel("Recovery code").inputValue()).toBe("AAAA-BBBB-CCCC-DDDD");
+      expect((await recordedCalls(page)).filter((c) => c.command === "emergency_unlock")).toEqual([
+        { command: "emergency_unlock", args: { recoveryCode: "AAAA-BBBB-CCCC-DDDD" } },
+      ]);
+      await screenshot(page, "shield-recovery-error");
+    });
+  });
+
+  it("counts the preview down in its badge", async () => {
+    const snapshot = locked((s) => (s.lockState.previewAutoUnlockAtMs = NOW + 2500));
+    await withPage("?view=shield", { fixture: bridge(snapshot), clockAt: NOW, viewport: VIEWPORT }, async (page) => {
+      await shield(page);
+      const badge = page.locator("[data-testid=preview-badge]");
+      await expect.poll(() => badge.textContent()).toBe("Previewing. Unlocks in 3 seconds");
+      await screenshot(page, "shield-preview");
+      await page.clock.runFor(2000);
+      expect(await badge.textContent()).toBe("Previewing. Unlocks in 1 second");
+    });
+  });
+
+  it("shows the in-use line on the two covers that carry it", async () => {
+    await withPage("?view=shield", { fixture: bridge(locked(withPassword, cover("frosted_mask"))), viewport: VIEWPORT }, async (page) => {
+      await shield(page);
+      expect(await panel(page).textContent()).toBe("This computer is in use. Please don’t touch it.");
+      await screenshot(page, "shield-in-use");
+    });
+  });
+});
+
+describe("edition overlay", () => {
+  it("shows the agent card over plain covers only, and the click-spot progress", async () => {
+    const hud = (s: FullAppSnapshot) => {
+      for (const content of Object.values(s.resolvedScreenCurtains)) content.metadata = { showAgentHud: true, transparentTintPct: 0 };
+      s.lockState.extensionState = { "apex.hotspot_sequence": { progress: 2, total: 3 } };
+    };
+    await withPage("?view=shield", { fixture: bridge(locked(withPassword, cover("solid_color"), hud)), viewport: VIEWPORT }, async (page) => {
+      await shield(page);
+      const card = page.locator("[data-testid=agent-hud]");
+      await card.waitFor();
+      expect(await card.locator("p").allTextContents()).toEqual([
+        "Claude Code",
+        "Refactoring the payment module",
+        "Ran the test suite: 214 passed",
+      ]);
+      expect(await card.locator("[style*=width]").evaluate((e) => (e as HTMLElement).style.width)).toBe("68%");
+      expect(await page.locator("[data-testid=hotspot-badge]").textContent()).toBe("2 / 3");
+      await screenshot(page, "shield-agent-hud");
+    });
+    await withPage("?view=shield", { fixture: bridge(locked(withPassword, cover("shader_aurora"), hud)), viewport: VIEWPORT }, async (page) => {
+      await shield(page);
+      await page.locator("[data-testid=hotspot-badge]").waitFor();
+      expect(await page.locator("[data-testid=agent-hud]").count()).toBe(0);
+    });
+  });
+});
+
+describe("layer guards", () => {
+  it("drops an overlay that fails to draw and keeps the rest of the lock screen", async () => {
+    const broken = locked(cover("solid_color"), (s) => {
+      for (const content of Object.values(s.resolvedScreenCurtains)) content.metadata = { showAgentHud: true };
+      (s.agentStatus as unknown as { recentLogs: null }).recentLogs = null;
+    });
+    await withPage("?view=shield", { fixture: bridge(broken), viewport: VIEWPORT }, async (page) => {
+      await shield(page);
+      expect(await panel(page).textContent()).toBe("Press any key or click to unlock");
+      expect(await page.locator("[data-testid=overlay-layer]").innerHTML()).toBe("");
+      expect(await page.locator("[data-cover-mode=solid_color]").count()).toBe(1);
+    });
+  });
+});
