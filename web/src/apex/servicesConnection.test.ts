@@ -1,9 +1,11 @@
 import { describe, expect, it } from "vitest";
 import { createServicesRequester, mergeServicesSnapshot, type BlockedCall } from "./servicesConnection";
-import { servicesSnapshot } from "../../tests/fixtures/servicesSnapshot";
+import { servicesSnapshot } from "../../tests/browser/fixtures/servicesSnapshots";
 import type { ApexServicesSnapshot } from "./servicesRecords";
 
-const services = (change: Partial<ApexServicesSnapshot> = {}) => servicesSnapshot((s) => Object.assign(s, change));
+// As an event carries it: no applications, no windows.
+const services = (change: Partial<ApexServicesSnapshot> = {}) =>
+  servicesSnapshot((s) => Object.assign(s, { runningApps: [], openWindows: [] }, change));
 
 const app = { bundleId: "com.apple.Safari", name: "Safari", pid: 42 };
 const win = { windowId: 7, ownerPid: 42, title: "Notes" };

@@ -4,7 +4,7 @@ import type { ApexServicesSnapshot } from "../../src/apex/servicesRecords";
 import { buildDemoSnapshot } from "../../src/ipc/demo";
 import type { AwaySessionSummary, CurtainSettings, FullAppSnapshot } from "../../src/models/records";
 import { emit, listenerCount, recordedCalls, release } from "./fakeBridge";
-import { servicesSnapshot } from "../fixtures/servicesSnapshot";
+import { servicesSnapshot } from "./fixtures/servicesSnapshots";
 import { browserSession } from "./session";
 
 const { withPage } = browserSession();
@@ -177,6 +177,31 @@ describe("Auto Lock page", () => {
         { address: "AA:BB:CC:DD:EE:01", name: "Phone" },
         { address: "AA:BB:CC:DD:EE:02", name: "Watch" },
       ]);
+    });
+  });
+
+  it("words the status for each guard state the events bring", async () => {
+    const fixture = { get_snapshot: { reply: snapshot() }, invoke_extension: { reply: services() } };
+    await withPage("", { fixture }, async (page) => {
+      await open(page, "auto-lock");
+      const status = page.locator("[data-testid=bluetooth-status]");
+      await status.waitFor();
+      await expect.poll(() => listenerCount(page, "curtain-apex://services")).toBe(1);
+      const states: Array<[string, number | null, string]> = [
+        ["disabled", null, "Starts once the device is nearby."],
+        ["paused_bt_off", null, "Paused because Bluetooth is off."],
+        ["waiting_first_presence", null, "Starts once the device is nearby."],
+        ["armed_present", null, "Nearby. Locks 5 seconds after any device leaves."],
+        ["grace_countdown", 1, "Device gone. Locking in 1 second."],
+        ["grace_countdown", null, "Device gone. Locking in 1 second."],
+        ["locked_waiting_return", null, "Locked. This starts again when the device is back."],
+      ];
+      for (const [guardState, graceRemainingSec, text] of states) {
+        await emit(page, "curtain-apex://services", services((s) => Object.assign(s.bluetoothRuntime, { guardState, graceRemainingSec })));
+        await expect.poll(() => status.textContent()).toBe(text);
+      }
+      await emit(page, "curtain-apex://services", services((s) => (s.bluetoothConfig.selectedDevices = [])));
+      await expect.poll(() => status.textContent()).toBe("Turn on an iPhone, Apple Watch or another device you carry below. Any one leaving locks.");
     });
   });
 
