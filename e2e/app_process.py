@@ -5,11 +5,13 @@ from __future__ import annotations
 
 import json
 import os
+import shutil
 import signal
 import subprocess
 import tempfile
 import urllib.error
 import urllib.request
+import weakref
 from dataclasses import dataclass
 from typing import Optional
 
@@ -98,8 +100,11 @@ class App:
         self.binary = binary
         self.home = tempfile.mkdtemp(prefix="home-", dir=work_dir)
         self.log_path = os.path.join(work_dir, "app.log")
-        runtime_dir = os.path.join(self.home, "run")
-        os.mkdir(runtime_dir, 0o700)
+        # The runtime folder holds WebKit's sandbox sockets, whose paths must
+        # stay under the 108 bytes of a Unix socket address however deep
+        # the checkout lies, so it lives in the system's temporary folder.
+        runtime_dir = tempfile.mkdtemp(prefix="hush-run-")
+        weakref.finalize(self, shutil.rmtree, runtime_dir, True)
         self.runtime_dir = runtime_dir
         self.inspector_port = free_tcp_port()
         # Proxy variables go too: GLib would send WebKit's loopback inspector

@@ -1,18 +1,19 @@
 #!/usr/bin/env python3
 """End-to-end test of the lock screen's password prompt in WebKitGTK: with a
 password set, a lock shows the prompt on the shield once a key is typed,
-keys typed with xdotool fill the dots (no input tap runs on Linux, so the
-shield takes the keys and forwards them), a wrong password is refused and
-shown, and the right one unlocks.
+keys typed on the server's own keyboard fill the dots (the live input
+capture takes them from the floated device and the engine hands them to
+the shield), a wrong password is refused and shown, and the right one
+unlocks.
 
     shield_prompt_e2e_test.py --app path/to/hushcurtain_apex [--artifacts DIR]"""
 
 from __future__ import annotations
 
 import argparse
+import ctypes
 import json
 import os
-import subprocess
 import sys
 import tempfile
 import time
@@ -22,6 +23,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from app_e2e_test import Check, fresh_artifacts, main_page, shields_cover  # noqa: E402
 from app_process import MAIN_TITLE, SHIELD_TITLE, App  # noqa: E402
+from input_capture_e2e_test import InputDevices, PhysicalInput  # noqa: E402
 from page_inspector import Inspector  # noqa: E402
 from waits import HarnessError, became, wait_for  # noqa: E402
 from x_session import Screenshot, XClient, XServer  # noqa: E402
@@ -42,9 +44,36 @@ PROMPT = """(() => {
 })()"""
 
 
-def xdotool(display: str, *args: str) -> None:
-    subprocess.run(["xdotool", *args], env={**os.environ, "DISPLAY": display}, check=True,
-                   timeout=30)
+class PhysicalKeyboard:
+    """Keys typed on the server's own keyboard: what a person at the machine
+    types, as opposed to an agent's synthetic input, which passes the lock."""
+
+    def __init__(self, display: str):
+        self.devices = InputDevices(display)
+        self.input = PhysicalInput(self.devices)
+        x11 = self.devices.x11
+        x11.XStringToKeysym.restype = ctypes.c_ulong
+        x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+
+    def keycode(self, name: str) -> int:
+        x11 = self.devices.x11
+        code = x11.XKeysymToKeycode(self.devices.display, x11.XStringToKeysym(name.encode()))
+        if not code:
+            raise HarnessError(f"no key for {name!r}")
+        return code
+
+    def type(self, text: str, delay: float = 0.06) -> None:
+        for char in text:  # lower-case letters and digits need no modifier
+            self.input.key(self.keycode(char))
+            time.sleep(delay)
+
+    def key(self, name: str) -> None:
+        self.input.key(self.keycode(name))
+
+    def close(self) -> None:
+        self.devices.close()
 
 
 def shield_target(inspector: Inspector):
@@ -72,7 +101,7 @@ def saved_history(app: App):
 def run(app_binary: str, artifacts: str) -> int:
     check = Check()
     server = XServer(1280, 800, artifacts)
-    x = app = inspector = None
+    x = app = inspector = keyboard = None
     try:
         x = XClient(server.display)
         monitors = x.monitors()
@@ -93,22 +122,22 @@ def run(app_binary: str, artifacts: str) -> int:
         reply = app.bridge("POST", "/lock", {})
         check(reply.status == 200, f"POST /lock answers 200 ({reply.status} {reply.body})")
         shields = wait_for("one shield per monitor", lambda: shields_cover(x, monitors), WAIT)
-        shield_ids = {s.xid for s in shields}
-        check(became("a shield to take the focus", lambda: x.focused_top_window() in shield_ids,
-                     WAIT), "a shield has the keyboard focus")
+        check(len(shields) == len(monitors), "every monitor has its shield")
         state = wait_for("the shield to render", lambda: prompt_state(inspector) or None,
                          WAIT, 0.2)
-        check(state.get("forwarding") == "true" and state.get("panel") is None,
-              f"the shield forwards input and shows no panel before a key ({state})")
+        # The capture takes the keys, so the shield forwards none of its own.
+        check(state.get("forwarding") == "false" and state.get("panel") is None,
+              f"the shield leaves input to the capture and shows no panel before a key ({state})")
 
-        xdotool(server.display, "type", "--delay", "60", "nope")
+        keyboard = PhysicalKeyboard(server.display)
+        keyboard.type("nope")
         check(became("four dots", lambda: prompt_state(inspector).get("dots") == 4, WAIT,
                      0.1), f"four typed keys show four dots ({prompt_state(inspector)})")
         state = prompt_state(inspector)
         check(state.get("panel") == "prompt", f"the password prompt shows ({state})")
         Screenshot(server.display, os.path.join(artifacts, "prompt-typed.ppm"))
 
-        xdotool(server.display, "key", "Return")
+        keyboard.key("Return")
         check(became("the wrong password's message", lambda: prompt_state(inspector)
                      .get("message") == "Incorrect password", WAIT, 0.1),
               f"a wrong password is refused and shown ({prompt_state(inspector)})")
@@ -118,14 +147,14 @@ def run(app_binary: str, artifacts: str) -> int:
 
         # All but the last key fill the dots; the last one completes the
         # password (a blind match unlocks at once; without that, Return does).
-        xdotool(server.display, "type", "--delay", "60", PASSWORD[:-1])
+        keyboard.type(PASSWORD[:-1])
         check(became("the dots", lambda: prompt_state(inspector).get("dots")
                      == len(PASSWORD) - 1, WAIT, 0.1),
               f"{len(PASSWORD) - 1} dots for the typed keys ({prompt_state(inspector)})")
         Screenshot(server.display, os.path.join(artifacts, "prompt-typing.ppm"))
-        xdotool(server.display, "type", PASSWORD[-1])
+        keyboard.type(PASSWORD[-1])
         if not became("a blind unlock", lambda: not x.viewable(SHIELD_TITLE), 2):
-            xdotool(server.display, "key", "Return")
+            keyboard.key("Return")
         check(became("the shields to go", lambda: not x.viewable(SHIELD_TITLE), WAIT),
               "the right password unlocks: no shield is left")
         status = app.bridge("GET", "/status").body.get("lockState", {})
@@ -134,10 +163,12 @@ def run(app_binary: str, artifacts: str) -> int:
         ends = [e["detail"]["params"]["method"]["key"] for e in history[0]["events"]
                 if e["kind"] == "unlocked"] if history else []
         check(ends == ["backend:method.password"], f"the session ended by password ({ends})")
-    except (HarnessError, OSError, ValueError, KeyError, subprocess.SubprocessError) as error:
+    except (HarnessError, OSError, ValueError, KeyError) as error:
         traceback.print_exc()
         check(False, f"the run stopped early: {error}")
     finally:
+        if keyboard is not None:
+            keyboard.close()
         if inspector is not None:
             inspector.close()
         if app is not None:

@@ -32,11 +32,15 @@ Need secret_to_change_rule(const ServicesInner& inner, const std::string& rule_i
   return rule_password(*rule);
 }
 
-Need app_change(const ServicesInner& inner, const std::string& bundle_id) {
+Need allow_app_change(const ServicesInner& inner, const std::string& bundle_id) {
   for (const auto& rule : inner.persisted.auto_app_rules) {
     if (rule.bundle_id == bundle_id) return secret_to_change_rule(inner, rule.id);
   }
   return std::nullopt;
+}
+
+Need allow_rule_change(const ServicesInner& inner, const std::string& rule_id) {
+  return secret_to_change_rule(inner, rule_id);
 }
 
 namespace {
@@ -51,8 +55,8 @@ const std::string& judged(const std::optional<std::string>& first,
 }
 }  // namespace
 
-Need window_theme(const ServicesInner& inner, std::uint32_t window_id,
-                  const OnScreenWindowInfo& window, const std::optional<std::string>& theme) {
+Need allow_window_theme(const ServicesInner& inner, std::uint32_t window_id,
+                        const OnScreenWindowInfo& window, const std::optional<std::string>& theme) {
   const std::string& fallback = inner.persisted.window_settings.default_curtain_theme;
   for (const auto& q : inner.quick_locks) {
     if (q.window_id) {

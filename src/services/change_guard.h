@@ -54,11 +54,15 @@ class ProvenNeeds {
 };
 
 // Decisions, under the services mutex.
+// A rule that is locking its application changes only with its password.
 Need secret_to_change_rule(const ServicesInner& inner, const std::string& rule_id);
-Need app_change(const ServicesInner& inner, const std::string& bundle_id);
+// Switching an application's rule off: decided by its first rule.
+Need allow_app_change(const ServicesInner& inner, const std::string& bundle_id);
+// Changing or deleting a rule.
+Need allow_rule_change(const ServicesInner& inner, const std::string& rule_id);
 // `window` is the listed window with that id (empty names when not listed).
-Need window_theme(const ServicesInner& inner, std::uint32_t window_id,
-                  const OnScreenWindowInfo& window, const std::optional<std::string>& theme);
+Need allow_window_theme(const ServicesInner& inner, std::uint32_t window_id,
+                        const OnScreenWindowInfo& window, const std::optional<std::string>& theme);
 Decision allow_default_theme(const ServicesInner& inner, const std::string& new_default_theme);
 Need allow_quick_lock_theme(const ServicesInner& inner, const std::string& key,
                             const std::optional<std::string>& theme);

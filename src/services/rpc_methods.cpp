@@ -191,7 +191,7 @@ RpcResult ApexServicesManager::handle_rpc(const deskapp::App& app,
     auto done = guard::apply_guarded(
         *this, engine, password, proven,
         [&](const ServicesInner& inner) -> guard::Decision {
-          return guard::window_theme(inner, window_id, window, theme);
+          return guard::allow_window_theme(inner, window_id, window, theme);
         },
         [&](Lock& l) {
           set_or_remove(l->persisted.per_window_themes, window_id, theme);
@@ -237,7 +237,7 @@ RpcResult ApexServicesManager::handle_rpc(const deskapp::App& app,
     };
     // Switching on asks nothing; switching off may need the rule's password.
     auto decide = [&](const ServicesInner& inner) -> guard::Decision {
-      return enabled ? guard::Need{} : guard::app_change(inner, bundle_id);
+      return enabled ? guard::Need{} : guard::allow_app_change(inner, bundle_id);
     };
     auto done = guard::apply_guarded(*this, engine, password, proven, decide, apply);
     if (!done) return util::Err{std::move(done).error()};
@@ -259,7 +259,7 @@ RpcResult ApexServicesManager::handle_rpc(const deskapp::App& app,
     auto done = guard::apply_guarded(
         *this, engine, password, proven,
         [&](const ServicesInner& inner) -> guard::Decision {
-          return guard::secret_to_change_rule(inner, rule_id);
+          return guard::allow_rule_change(inner, rule_id);
         },
         [&](Lock& l) {
           AutoLockAppRule* rule = l->find_rule(rule_id);
@@ -285,7 +285,7 @@ RpcResult ApexServicesManager::handle_rpc(const deskapp::App& app,
     auto done = guard::apply_guarded(
         *this, engine, password, proven,
         [&](const ServicesInner& inner) -> guard::Decision {
-          return guard::secret_to_change_rule(inner, rule_id);
+          return guard::allow_rule_change(inner, rule_id);
         },
         [&](Lock& l) {
           std::erase_if(l->persisted.auto_app_rules,

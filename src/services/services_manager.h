@@ -26,6 +26,7 @@
 #include "src/services/desktop_platform.h"
 #include "src/services/persisted_services.h"
 #include "src/services/services_snapshot.h"
+#include "src/services/stoppable_thread.h"
 #include "src/services/window_lock_records.h"
 
 namespace hushcurtain_apex_lib::apex_services {
@@ -53,11 +54,16 @@ struct ServicesInner {
   bool rule_is_active(const AutoLockAppRule& rule) const;
 };
 
+// Waits `d` for the tracker; false when the tracker is to stop.
+using TrackerSleeper = std::function<bool(const StopSignal& stop, std::chrono::milliseconds d)>;
+
 // The tracker's waits: one pass after every `pass_sleep`, and
 // `idle_extra_sleep` more after a pass with nothing to cover.
 struct TrackerTiming {
   std::chrono::milliseconds pass_sleep{160};
   std::chrono::milliseconds idle_extra_sleep{450};
+  // How it waits; empty: on the stop signal, so that a stop wakes it.
+  TrackerSleeper sleep;
 };
 
 class ApexServicesManager {

@@ -136,6 +136,16 @@ TrackerPassResult run_tracker_pass(const ApexServicesManager& services) {
       any_enabled = any_enabled || rule.enabled;
     if (inner->quick_locks.empty() && !any_enabled) {
       result.idle = true;
+      // A switched-off rule that was locked by hand lets go here too, so it
+      // does not show as locked while nothing else keeps the tracker busy.
+      for (const auto& rule : inner->persisted.auto_app_rules) {
+        RuleRuntimeTrack* track = inner->find_track(rule.id);
+        if (track != nullptr && (track->is_locked || track->covered_window_count != 0)) {
+          track->is_locked = false;
+          track->covered_window_count = 0;
+          result.tracks_changed = true;
+        }
+      }
       return result;
     }
   }
@@ -209,6 +219,7 @@ void publish_tracker_pass(const deskapp::App& app, const ApexServicesManager& se
                           const TrackerPassResult& pass) {
   if (pass.idle) {
     (void)app.run_on_main_thread([app] { close_all_covers(app); });
+    if (pass.tracks_changed) services.emit_update(app);
     return;
   }
   ApexServicesManager handle = services;
@@ -220,19 +231,24 @@ void publish_tracker_pass(const deskapp::App& app, const ApexServicesManager& se
 void ApexServicesManager::start_window_curtain_tracker(const deskapp::App& app,
                                                        TrackerTiming timing) const {
   std::weak_ptr<Shared> weak = shared_;
-  const auto started = shared_->tracker.start([weak, app, timing](const StopSignal& signal) {
-    while (signal.sleep_for(timing.pass_sleep)) {
-      TrackerPassResult pass;
-      {
-        auto shared = weak.lock();
-        if (!shared) return;
-        ApexServicesManager services(shared);
-        pass = run_tracker_pass(services);
-        publish_tracker_pass(app, services, pass);
-      }
-      if (pass.idle && !signal.sleep_for(timing.idle_extra_sleep)) return;
-    }
-  });
+  TrackerSleeper sleep =
+      timing.sleep ? timing.sleep : [](const StopSignal& signal, std::chrono::milliseconds d) {
+        return signal.sleep_for(d);
+      };
+  const auto started = shared_->tracker.start(
+      [weak, app, timing, sleep = std::move(sleep)](const StopSignal& signal) {
+        while (sleep(signal, timing.pass_sleep)) {
+          TrackerPassResult pass;
+          {
+            auto shared = weak.lock();
+            if (!shared) return;
+            ApexServicesManager services(shared);
+            pass = run_tracker_pass(services);
+            publish_tracker_pass(app, services, pass);
+          }
+          if (pass.idle && !sleep(signal, timing.idle_extra_sleep)) return;
+        }
+      });
   if (started == StoppableThread::Start::kFailed) {
     std::fprintf(stderr, "failed to spawn thread\n");
     std::abort();

@@ -34,7 +34,8 @@ struct OverlaySpec {
 };
 
 struct TrackerPassResult {
-  // Nothing to cover: no quick lock and no enabled rule (nothing was listed).
+  // Nothing to cover: no quick lock and no enabled rule (nothing was listed;
+  // only switched-off rules' tracks were let go).
   bool idle = false;
   std::vector<OverlaySpec> specs;  // by window id
   bool tracks_changed = false;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "core/models/secrets.h"
 #include "core/shortcuts/accelerator.h"
@@ -85,6 +86,19 @@ TEST_F(HeldShortcutTest, TheErrorIsShownAndStartUpGoesOn) {
       << "the tracker did not start";
 }
 
+class DisabledShortcutTest : public RpcTest {
+ protected:
+  void before_start() override {
+    fs::create_directories(data_dir());
+    std::ofstream(services_file()) << R"({"windowSettings":{"quickShortcutEnabled":false}})";
+  }
+};
+
+TEST_F(DisabledShortcutTest, NothingIsRegisteredAndNoErrorShown) {
+  EXPECT_FALSE(registered("CommandOrControl+Shift+W"));
+  EXPECT_TRUE(ok("apex.get_services_snapshot")["shortcutError"].is_null());
+}
+
 TEST_F(RpcTest, UnknownMethodsByExactName) {
   for (const char* name : {"apex.get_services_snapshoT", "apex.get_services_snapsho",
                            "apex.xxx_services_snapshot", "get_services_snapshot"}) {
@@ -130,15 +144,26 @@ TEST_F(RpcTest, ThemesAndTheirEmptyForms) {
     EXPECT_TRUE(reply["quickLocks"][0]["themeOverride"].is_null());
   }
   ok("apex.set_quick_lock_theme", {{"key", "quick-win-7"}, {"themeOverride", "mist"}});
-  auto inner = services_->lock();
-  EXPECT_EQ(inner->persisted.per_window_themes.at(7), "mist");
-  EXPECT_EQ(inner->find_quick_lock("quick-win-7")->theme_override, "mist");
+  {
+    auto inner = services_->lock();
+    EXPECT_EQ(inner->persisted.per_window_themes.at(7), "mist");
+    EXPECT_EQ(inner->find_quick_lock("quick-win-7")->theme_override, "mist");
+  }
+  // The cover page reads the theme back; a window id it cannot take is 0.
+  auto overlay = ok("apex.get_window_overlay_info", {{"targetKey", "quick-win-7"}, {"winId", 7}});
+  EXPECT_EQ(overlay["effectiveTheme"], "mist");
+  EXPECT_EQ(overlay["titleLabel"], "Editor");
+  EXPECT_EQ(overlay["subtitleLabel"], "Seven");
+  EXPECT_EQ(overlay.dump().rfind("{\"allowAgentClickThrough\"", 0), 0u) << "keys sorted";
+  overlay = ok("apex.get_window_overlay_info", {{"targetKey", "quick-win-7"}, {"winId", "7"}});
+  EXPECT_EQ(overlay["windowId"], 0);
 }
 
 TEST_F(RpcTest, EveryChangeEmitsBeforeItReplies) {
   const std::size_t before = events();
   auto reply = ok("apex.lock_auto_app_now", {{"ruleId", "nobody"}});
-  auto events_now = service_events();
+  // Read without waiting for the loop: the event is there when the reply is.
+  auto events_now = sim_->events_named("main", kServicesEvent);
   ASSERT_EQ(events_now.size(), before + 1);
   // The event carries no lists; the reply does, with its keys sorted.
   auto event = Json::parse(events_now.back().payload_text);

@@ -121,7 +121,25 @@ TEST_F(TrackerTest, NothingToCoverListsNothing) {
   auto p = pass();
   EXPECT_TRUE(p.idle);
   EXPECT_TRUE(p.specs.empty());
+  EXPECT_FALSE(p.tracks_changed);
   EXPECT_EQ(desktop_->window_listings(), 0);
+}
+
+TEST_F(TrackerTest, ASwitchedOffRuleLockedByHandLetsGoWithoutAListing) {
+  add_rule(rule("r", "com.x", "X", false));
+  {
+    auto inner = services_->lock();
+    RuleRuntimeTrack t = RuleRuntimeTrack::fresh(true, kStart);
+    t.covered_window_count = 1;
+    inner->rule_tracks = {{"r", t}};
+  }
+  auto p = pass();
+  EXPECT_TRUE(p.idle);
+  EXPECT_TRUE(p.tracks_changed);
+  EXPECT_FALSE(track("r").is_locked);
+  EXPECT_EQ(track("r").covered_window_count, 0u);
+  EXPECT_EQ(desktop_->window_listings(), 0);
+  EXPECT_FALSE(pass().tracks_changed);
 }
 
 TEST_F(TrackerTest, PrecedenceOfLocksOnOneWindow) {
@@ -243,24 +261,33 @@ TEST_F(TrackerTest, FocusGoesOnceToTheFirstWindowOfTheFrontApp) {
 }
 
 TEST_F(TrackerTest, DisablingARuleUnlocksIt) {
-  add_rule(rule("r", "com.x", "X"));
-  desktop_->set_windows({"", 0, {listed_window(4, 1, "com.x", "X")}});
-  EXPECT_EQ(pass().specs.size(), 1u);  // a new enabled rule starts locked
-  {
-    auto inner = services_->lock();
-    inner->persisted.auto_app_rules[0].enabled = false;
+  // Alone (an idle pass) or beside a quick lock (a busy one).
+  for (const bool with_quick_lock : {false, true}) {
+    SCOPED_TRACE(with_quick_lock ? "busy pass" : "idle pass");
+    {
+      auto inner = services_->lock();
+      inner->persisted.auto_app_rules = {rule("r", "com.x", "X")};
+      inner->rule_tracks.clear();
+      inner->quick_locks.clear();
+    }
+    desktop_->set_windows({"", 0, {listed_window(4, 1, "com.x", "X")}});
+    EXPECT_EQ(pass().specs.size(), 1u);  // a new enabled rule starts locked
+    EXPECT_EQ(track("r").covered_window_count, 1u);
+    {
+      auto inner = services_->lock();
+      inner->persisted.auto_app_rules[0].enabled = false;
+      if (with_quick_lock) {
+        inner->quick_locks.push_back(QuickLockEntry{
+            "quick-win-77", "single_window", 77u, "", "", {}, std::nullopt, false, std::nullopt});
+      }
+    }
+    auto p = pass();
+    EXPECT_EQ(p.idle, !with_quick_lock);
+    EXPECT_TRUE(p.specs.empty());
+    EXPECT_TRUE(p.tracks_changed);
+    EXPECT_FALSE(track("r").is_locked);
+    EXPECT_EQ(track("r").covered_window_count, 0u);
   }
-  auto p = pass();
-  EXPECT_TRUE(p.idle);
-  {
-    auto inner = services_->lock();
-    inner->quick_locks.push_back(QuickLockEntry{
-        "quick-win-77", "single_window", 77u, "", "", {}, std::nullopt, false, std::nullopt});
-  }
-  p = pass();
-  EXPECT_TRUE(p.tracks_changed);
-  EXPECT_FALSE(track("r").is_locked);
-  EXPECT_EQ(track("r").covered_window_count, 0u);
 }
 
 // ---- the covers on the main thread ----
@@ -332,6 +359,53 @@ TEST_F(CoverTest, NothingLeftClosesEveryCover) {
   services_->lock()->persisted.auto_app_rules.clear();
   pass_and_publish();
   EXPECT_TRUE(cover_labels().empty());
+}
+
+// Through the method itself: this fixture's tracker runs only when asked.
+TEST_F(CoverTest, LockNowLocksAnyTrackAndThePassLetsASwitchedOffOneGo) {
+  add_rule(rule("on", "com.x", "X"));
+  add_rule(rule("off", "com.y", "Y", false));
+  {
+    auto inner = services_->lock();
+    RuleRuntimeTrack held = RuleRuntimeTrack::fresh(false, kStart);
+    held.relock_not_before_ms = kStart + 4000;
+    inner->rule_tracks = {{"on", held}, {"off", RuleRuntimeTrack::fresh(false, kStart)}};
+  }
+  for (const char* id : {"on", "off", "nobody"}) {
+    auto reply = services_->handle_rpc(app_, *engine_, "apex.lock_auto_app_now", {{"ruleId", id}});
+    ASSERT_TRUE(reply.ok()) << id;
+  }
+  EXPECT_TRUE(track("on").is_locked);
+  EXPECT_EQ(track("on").relock_not_before_ms, 0u);
+  EXPECT_TRUE(track("off").is_locked);
+  EXPECT_EQ(services_->lock()->rule_tracks.size(), 2u) << "an unknown id makes no track";
+  EXPECT_EQ(sim_->events_named("main", kServicesEvent).size(), 3u);
+  pass();
+  EXPECT_TRUE(track("on").is_locked);
+  EXPECT_FALSE(track("off").is_locked);
+}
+
+TEST_F(CoverTest, TheThreadWaitsLongerWhileNothingIsCovered) {
+  desktop_->set_windows({"com.ex", 42, {listed_window(7, 42, "com.ex", "Ed")}});
+  std::mutex mutex;
+  std::vector<std::chrono::milliseconds> waits;
+  TrackerTiming timing;
+  // The third wait makes a quick lock: from then on every pass is busy.
+  timing.sleep = [&](const StopSignal&, std::chrono::milliseconds d) {
+    std::lock_guard<std::mutex> lock(mutex);
+    waits.push_back(d);
+    if (waits.size() == 3) quick_lock();
+    return waits.size() < 5;
+  };
+  services_->start_window_curtain_tracker(app_, timing);
+  ASSERT_TRUE(eventually(
+      [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return waits.size() == 5;
+      },
+      2s));
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{160ms, 450ms, 160ms, 160ms, 160ms}));
 }
 
 TEST_F(CoverTest, TheThreadCoversWithinItsTiming) {

@@ -125,6 +125,17 @@ TEST_F(TouchIdTest, SuccessUnlocksWithTheWindowPrompt) {
   const auto rule_prompt = start_prompt("r-main");
   ASSERT_TRUE(touch_id::control::answer(rule_prompt, true));
   EXPECT_FALSE(track("r-main").is_locked);
+  EXPECT_EQ(desktop_->activated(), (std::vector<std::string>{"com.ed", "com.chat"}));
+
+  // A target unlocked some other way meanwhile: nothing to open or activate,
+  // but the cover still hears of it.
+  services_->lock()->quick_locks.push_back(quick(9, "com.late"));
+  const auto late = start_prompt("quick-win-9");
+  services_->lock()->quick_locks.clear();
+  const auto events_before = service_events().size();
+  ASSERT_TRUE(touch_id::control::answer(late, true));
+  EXPECT_EQ(desktop_->activated().size(), 2u);
+  EXPECT_EQ(service_events().size(), events_before + 1);
 }
 
 TEST_F(TouchIdTest, FailureStoresTheReasonOrClearsTheError) {
@@ -182,27 +193,34 @@ TEST_F(GuardTest, DecisionRows) {
   const std::optional<std::string> transparent = std::string("transparent_watch");
   const std::vector<Row> rows = {
       {"switch off an active rule with its own password",
-       [](auto& i) { return guard::app_change(i, "com.mail"); }, rule_own},
-      {"switch off an active rule", [](auto& i) { return guard::app_change(i, "com.chat"); }, main},
-      {"switch off a rule that is off", [](auto& i) { return guard::app_change(i, "com.off"); },
-       none},
-      {"switch off an unlocked rule", [](auto& i) { return guard::app_change(i, "com.open"); },
-       none},
-      {"switch off a rule without track", [](auto& i) { return guard::app_change(i, "com.new"); },
+       [](auto& i) { return guard::allow_app_change(i, "com.mail"); }, rule_own},
+      {"switch off an active rule", [](auto& i) { return guard::allow_app_change(i, "com.chat"); },
        main},
-      {"no rule for the app", [](auto& i) { return guard::app_change(i, "com.none"); }, none},
-      {"change an active rule", [](auto& i) { return guard::secret_to_change_rule(i, "r-own"); },
+      {"switch off a rule that is off",
+       [](auto& i) { return guard::allow_app_change(i, "com.off"); }, none},
+      {"switch off an unlocked rule",
+       [](auto& i) { return guard::allow_app_change(i, "com.open"); }, none},
+      {"switch off a rule without track",
+       [](auto& i) { return guard::allow_app_change(i, "com.new"); }, main},
+      {"no rule for the app", [](auto& i) { return guard::allow_app_change(i, "com.none"); }, none},
+      {"change an active rule", [](auto& i) { return guard::allow_rule_change(i, "r-own"); },
        rule_own},
-      {"change an unknown rule", [](auto& i) { return guard::secret_to_change_rule(i, "x"); },
+      {"change an active rule without its own password",
+       [](auto& i) { return guard::allow_rule_change(i, "r-main"); }, main},
+      {"change an unlocked rule", [](auto& i) { return guard::allow_rule_change(i, "r-open"); },
        none},
+      {"change a rule that is off", [](auto& i) { return guard::allow_rule_change(i, "r-off"); },
+       none},
+      {"change an unknown rule", [](auto& i) { return guard::allow_rule_change(i, "x"); }, none},
       {"transparent on a quick-locked window",
-       [&](auto& i) { return guard::window_theme(i, 7, unlisted, transparent); }, main},
+       [&](auto& i) { return guard::allow_window_theme(i, 7, unlisted, transparent); }, main},
       {"clear the theme of a quick-locked window (default judged)",
-       [&](auto& i) { return guard::window_theme(i, 7, unlisted, std::nullopt); }, none},
+       [&](auto& i) { return guard::allow_window_theme(i, 7, unlisted, std::nullopt); }, none},
       {"transparent on a window an active own-password rule covers",
-       [&](auto& i) { return guard::window_theme(i, 20, mail_window, transparent); }, rule_own},
+       [&](auto& i) { return guard::allow_window_theme(i, 20, mail_window, transparent); },
+       rule_own},
       {"transparent on an uncovered window",
-       [&](auto& i) { return guard::window_theme(i, 99, unlisted, transparent); }, none},
+       [&](auto& i) { return guard::allow_window_theme(i, 99, unlisted, transparent); }, none},
       {"transparent quick-lock theme",
        [&](auto& i) { return guard::allow_quick_lock_theme(i, "quick-win-7", transparent); }, main},
       {"other quick-lock theme",
