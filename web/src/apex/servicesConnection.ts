@@ -32,18 +32,17 @@ export function mergeServicesSnapshot(
 const isObject = (value: unknown): value is Record<string, unknown> =>
   typeof value === "object" && value !== null && !Array.isArray(value);
 
-/**
- * Whether a reply or event payload has the snapshot's shape. Anything else
- * (no answer, a bare acknowledgement) is not taken, so a stray reply never
- * blanks the page that shows the services.
- */
-export function isServicesSnapshot(value: unknown): value is ApexServicesSnapshot {
-  return (
-    isObject(value) &&
-    isObject(value.windowSettings) &&
-    isObject(value.perWindowThemes) &&
-    ["quickLocks", "autoAppRules", "runningApps", "openWindows"].every((list) => Array.isArray(value[list]))
-  );
+/** A reply or event payload as a services snapshot, or null when it is not one. */
+export function asServicesSnapshot(value: unknown): ApexServicesSnapshot | null {
+  if (!isObject(value) || !isObject(value.bluetoothConfig) || !isObject(value.bluetoothRuntime)) return null;
+  const list = (key: string) => (Array.isArray(value[key]) ? value[key] : []);
+  return {
+    ...(value as unknown as ApexServicesSnapshot),
+    quickLocks: list("quickLocks"),
+    autoAppRules: list("autoAppRules"),
+    runningApps: list("runningApps"),
+    openWindows: list("openWindows"),
+  } as ApexServicesSnapshot;
 }
 
 export interface ServicesRequesterHooks {
@@ -62,8 +61,10 @@ export interface ServicesRequester {
 
 export function createServicesRequester(hooks: ServicesRequesterHooks): ServicesRequester {
   let blocked: BlockedCall | null = null;
-  const take = (reply: unknown) => {
-    if (isServicesSnapshot(reply)) hooks.received(reply);
+  // A reply that is no snapshot leaves the last one in place.
+  const receive = (reply: unknown) => {
+    const snapshot = asServicesSnapshot(reply);
+    if (snapshot !== null) hooks.received(snapshot);
   };
   const setBlocked = (call: BlockedCall | null) => {
     blocked = call;
@@ -73,7 +74,7 @@ export function createServicesRequester(hooks: ServicesRequesterHooks): Services
   return {
     async request(method, params = {}) {
       try {
-        take(await hooks.invoke(method, params));
+        receive(await hooks.invoke(method, params));
       } catch (error) {
         if (error !== PASSWORD_REQUIRED) throw error;
         setBlocked({ method, params });
@@ -82,7 +83,7 @@ export function createServicesRequester(hooks: ServicesRequesterHooks): Services
     async confirmBlocked(password) {
       const call = blocked;
       if (call === null) return;
-      take(await hooks.invoke(call.method, { ...call.params, password }));
+      receive(await hooks.invoke(call.method, { ...call.params, password }));
       setBlocked(null);
     },
     cancelBlocked() {
