@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -61,8 +62,11 @@ class BluetoothTest : public ::testing::Test {
 
 TEST_F(BluetoothTest, StateReportsArriveOnTheQueue) {
   bt::control::set_state(ManagerState::kPoweredOff);
+  std::promise<void> gate;
+  queue_->async([held = gate.get_future().share()] { held.wait(); });  // the queue is busy
   central_ = bt::CentralManager::create(recorder_, queue_);
   EXPECT_EQ(central_->state(), ManagerState::kUnknown);  // until its first report
+  gate.set_value();
   bt::control::settle();
   bt::control::set_state(ManagerState::kPoweredOn);
   bt::control::settle();
