@@ -96,7 +96,8 @@ class App:
     inspected through WebKit's remote inspector on a loopback port of our
     own, which the developer-extras switch of deskapp allows."""
 
-    def __init__(self, binary: str, display: str, work_dir: str):
+    def __init__(self, binary: str, display: str, work_dir: str,
+                 extra_env: Optional[dict[str, str]] = None):
         self.binary = binary
         self.home = tempfile.mkdtemp(prefix="home-", dir=work_dir)
         self.log_path = os.path.join(work_dir, "app.log")
@@ -126,6 +127,7 @@ class App:
             "DESKAPP_DEVTOOLS": "1",
             "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{self.inspector_port}",
         })
+        env.update(extra_env or {})
         self.env = env
         self.process: Optional[subprocess.Popen] = None
         self.token = ""
