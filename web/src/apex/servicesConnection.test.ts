@@ -55,11 +55,18 @@ describe("services requester", () => {
   it.each([
     ["no answer", null],
     ["an acknowledgement", { ok: true }],
-    ["a snapshot without its lists", { ...services(), quickLocks: null }],
+    ["no Bluetooth records", { ...services(), bluetoothConfig: null }],
   ])("takes no reply that is not a snapshot: %s", async (_, reply) => {
     const { requester, received } = setup([reply]);
     await requester.request("apex.get_services_snapshot");
     expect(received).toEqual([]);
+  });
+
+  it("reads a missing list as empty", async () => {
+    const { requester, received } = setup([{ ...services(), quickLocks: null }]);
+    await requester.request("apex.get_services_snapshot");
+    expect(received).toHaveLength(1);
+    expect(received[0]).toMatchObject({ quickLocks: [] });
   });
 
   it("turns exactly password_required into a blocked call and repeats it with the password", async () => {
