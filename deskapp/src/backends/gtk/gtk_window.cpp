@@ -141,6 +141,7 @@ void GtkWindowPeer::build(const std::string& url) {
   // would (sharing type none).
   if (config_.content_protected && native_) native_->set_sharing_type(0);
 
+  g_signal_connect(window_, "realize", G_CALLBACK(&on_realize), nullptr);
   g_signal_connect(window_, "delete-event", G_CALLBACK(&on_delete), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(&on_configure), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(&on_window_state), this);
@@ -466,6 +467,10 @@ gboolean GtkWindowPeer::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
     shared->post_host([label = peer->label_](BackendHost& host) { host.close_requested(label); });
   }
   return TRUE;  // the app decides whether the window goes
+}
+
+void GtkWindowPeer::on_realize(GtkWidget* window, gpointer) {
+  x11_mark_own_process(gtk_widget_get_window(window));
 }
 
 gboolean GtkWindowPeer::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {

@@ -100,6 +100,7 @@ class GtkWindowPeer final : public WindowPeer, public std::enable_shared_from_th
   void look_for_page();
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_realize(GtkWidget* window, gpointer);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer self);
   static void on_active(GObject*, GParamSpec*, gpointer self);

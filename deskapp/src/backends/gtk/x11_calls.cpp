@@ -1,13 +1,25 @@
 #include "x11_calls.h"
 
+#include <X11/Xatom.h>
 #include <X11/extensions/scrnsaver.h>
 #include <gdk/gdkx.h>
+#include <unistd.h>
 
 namespace deskapp::gtk {
 
 guint32 x11_server_time(GdkWindow* window) {
   if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return GDK_CURRENT_TIME;
   return gdk_x11_get_server_time(window);
+}
+
+void x11_mark_own_process(GdkWindow* window) {
+  if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return;
+  GdkDisplay* display = gdk_window_get_display(window);
+  Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+  const long pid = static_cast<long>(getpid());  // format 32 travels as long in Xlib
+  XChangeProperty(xdisplay, gdk_x11_window_get_xid(window),
+                  XInternAtom(xdisplay, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
 }
 
 X11IdleClock::X11IdleClock(GdkDisplay* display) : display_(display) {
