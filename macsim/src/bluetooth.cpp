@@ -222,9 +222,13 @@ std::optional<bool> last_scan_allows_duplicates() {
 }
 
 void set_scan_hook(std::function<void(bool scanning)> hook) {
-  std::lock_guard<std::mutex> lock(world().mutex);
-  world().scan_hook = std::move(hook);
-  world().hook_told_scanning = false;
+  World& w = world();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  w.scan_hook = std::move(hook);
+  // A new hook reads any_scanning() for the start; it hears the changes.
+  bool scanning = false;
+  for (const auto& c : live(w)) scanning = scanning || c->scanning;
+  w.hook_told_scanning = scanning;
 }
 
 void set_paired(std::optional<std::vector<PairedEntry>> devices) {

@@ -101,6 +101,15 @@ TEST_F(BluetoothTest, ScansWithAndWithoutDuplicates) {
   EXPECT_FALSE(central_->is_scanning());
   EXPECT_EQ(hook, (std::vector<bool>{true, false}));
   EXPECT_EQ(bt::control::scans_started(), 2u);
+
+  // A hook set while a scan runs hears its end.
+  bt::control::set_state(ManagerState::kPoweredOn);
+  bt::control::settle();
+  central_->scan_for_peripherals(true);
+  std::vector<bool> late;
+  bt::control::set_scan_hook([&](bool scanning) { late.push_back(scanning); });
+  central_->stop_scan();
+  EXPECT_EQ(late, std::vector<bool>{false});
 }
 
 TEST_F(BluetoothTest, PairedListAndWallClock) {

@@ -105,8 +105,9 @@ std::uint64_t scans_started();
 // The duplicates option of the last scan started; none before any.
 std::optional<bool> last_scan_allows_duplicates();
 
-// Told whether any central scans, each time that changes (on the thread
-// that changed it; it must not block). Empty: no hook.
+// Told whether any central scans, each time that changes after it was set
+// (on the thread that changed it; it must not block); any_scanning() gives
+// the start. Empty: no hook.
 void set_scan_hook(std::function<void(bool scanning)> hook);
 
 void set_paired(std::optional<std::vector<PairedEntry>> devices);

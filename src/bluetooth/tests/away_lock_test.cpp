@@ -220,7 +220,29 @@ TEST_F(AwayLockTest, AnEventOnlyWhenSomethingShownChanged) {
   EXPECT_EQ(events.back().payload()["bluetoothRuntime"]["guardState"], "grace_countdown");
 }
 
-TEST_F(AwayLockTest, TheThreadRunsPassesUntilItsServicesGo) {
+TEST_F(AwayLockTest, TheLoopSleepsThenPassesUntilToldToStop) {
+  configure(true);
+  std::vector<std::chrono::milliseconds> sleeps;
+  int allowed = 3;
+  bt::run_away_lock_loop(
+      *watcher_,
+      [&](std::chrono::milliseconds d) {
+        sleeps.push_back(d);
+        return allowed-- > 0;
+      },
+      [&] { return std::optional(*services_); }, 1800ms);
+  EXPECT_EQ(sleeps, std::vector<std::chrono::milliseconds>(4, 1800ms));
+  EXPECT_EQ(ports_->listen_calls.size(), 3u);
+
+  // Once the services are gone the loop ends without a pass.
+  bt::run_away_lock_loop(
+      *watcher_, [](std::chrono::milliseconds) { return true; },
+      [] { return std::optional<hushcurtain_apex_lib::apex_services::ApexServicesManager>(); },
+      1800ms);
+  EXPECT_EQ(ports_->listen_calls.size(), 3u);
+}
+
+TEST_F(AwayLockTest, TheThreadPollsTheNatives) {
   configure(true);
   services_->start_bluetooth_watcher(app_, *engine_, {std::chrono::milliseconds(5), 30s});
   // Listening is asked for through the natives: the listener reports back.
