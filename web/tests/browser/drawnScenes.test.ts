@@ -5,7 +5,16 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { SCENES, SHADER_SCENE_IDS } from "../../src/scenes/catalogue";
 import { emit } from "./fakeBridge";
 import { serveDist } from "./harness";
-import { coverSnapshot, launchWebGlBrowser, litShare, mostRunsOnARow, openCover, screenStats, type CoverSetup } from "./sceneHarness";
+import {
+  coverSnapshot,
+  launchWebGlBrowser,
+  litShare,
+  mostRunsOnARow,
+  openCover,
+  screenPixels,
+  screenStats,
+  type CoverSetup,
+} from "./sceneHarness";
 
 let origin = "";
 let browser: Browser;
@@ -211,16 +220,39 @@ describe("scene timing on the browser clock", () => {
     });
   });
 
-  it("scrolls a 60-character message", async () => {
+  it("scrolls a 60-character message left at 24 dots a second", async () => {
+    // Lit dots per screen column in the text's band (dot rows 22 to 61).
+    const profile = async (page: Page) => {
+      const { width, height, pixels } = await screenPixels(page);
+      const counts = new Array<number>(width).fill(0);
+      for (let y = Math.ceil((22 / 84) * height); y < (62 / 84) * height; y++) {
+        for (let x = 0; x < width; x++) {
+          const at = (y * width + x) * 4;
+          if (Math.max(pixels[at]!, pixels[at + 1]!, pixels[at + 2]!) > 120) counts[x]!++;
+        }
+      }
+      return counts;
+    };
+    const mismatch = (a: number[], b: number[], shift: number) => {
+      let sum = 0;
+      for (let x = 0; x + shift < a.length; x++) sum += Math.abs(a[x + shift]! - b[x]!);
+      return sum / (a.length - shift);
+    };
+    const message = "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 012345";
+    expect(message).toHaveLength(60);
     await withCover(
-      { mode: "scene_message", scenes: { message: "x".repeat(60) } },
+      { mode: "scene_message", scenes: { message } },
       async (page) => {
         await canvasOf(page, "scene_message").waitFor();
         await page.clock.runFor(100);
-        const first = await litShare(page, [10, 8, 6], 60, { x: 0, y: 120, width: 400, height: 160 });
+        const first = await profile(page);
         await page.clock.runFor(2_000);
-        const later = await litShare(page, [10, 8, 6], 60, { x: 0, y: 120, width: 400, height: 160 });
-        expect(Math.abs(first - later)).toBeGreaterThan(0.01);
+        const later = await profile(page);
+        // 48 dots in 2 s, a dot being 400 / 84 px; give or take a frame at 20 a second.
+        const dot = 400 / 84;
+        let best = Infinity;
+        for (let shift = Math.floor(46 * dot); shift <= Math.ceil(50 * dot); shift++) best = Math.min(best, mismatch(first, later, shift));
+        expect(best).toBeLessThan(mismatch(first, later, 0) / 3);
       },
       { beforeLoad: atTen, context: { viewport: { width: 640, height: 400 } } },
     );
