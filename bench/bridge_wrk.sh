@@ -16,32 +16,9 @@ THREADS="${THREADS:-2}"
 
 command -v wrk >/dev/null || { echo "bridge_wrk: wrk is missing (scripts/setup installs it)" >&2; exit 1; }
 
-if [ ! -f "$BUILD/build.ninja" ]; then
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$BUILD" --target curtain_bridge_tests >/dev/null
-
-WORK="$(mktemp -d)"
-SERVER_PID=""
-cleanup() {
-  rm -f "$WORK/info"  # asks the server to stop
-  if [ -n "$SERVER_PID" ]; then
-    for _ in $(seq 1 50); do kill -0 "$SERVER_PID" 2>/dev/null || break; sleep 0.1; done
-    kill "$SERVER_PID" 2>/dev/null || true
-    wait "$SERVER_PID" 2>/dev/null || true
-  fi
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-HUSH_BRIDGE_BENCH_INFO="$WORK/info" "$BUILD/core/curtain_bridge_tests" \
-  --gtest_also_run_disabled_tests --gtest_filter='BridgeTest.DISABLED_ServeForBenchmark' \
-  >"$WORK/server.log" 2>&1 &
-SERVER_PID=$!
-
-for _ in $(seq 1 100); do [ -f "$WORK/info" ] && break; sleep 0.1; done
-[ -f "$WORK/info" ] || { echo "bridge_wrk: the bridge did not start" >&2; cat "$WORK/server.log" >&2; exit 1; }
-read -r PORT TOKEN <"$WORK/info"
+NAME=bridge_wrk
+# shellcheck source=bench/bench_bridge_server.sh
+source "$ROOT/bench/bench_bridge_server.sh"
 
 cat >"$WORK/status.lua" <<LUA
 wrk.method = "GET"

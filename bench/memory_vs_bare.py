@@ -6,13 +6,14 @@ resident (RSS) and proportional (PSS) memory of the process and everything
 under it (web, network and sandbox processes), and the ratios.
 
     memory_vs_bare.py --app path/to/hushcurtain_apex --bare path/to/bare_webkit
-                      --dist path/to/web/dist [--settle SECONDS]"""
+                      --dist path/to/web/dist [--settle SECONDS] [--rounds N]"""
 
 from __future__ import annotations
 
 import argparse
 import os
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -41,6 +42,9 @@ def totals(pid: int) -> dict:
 def measure_app(binary: str, settle: float, work: str) -> dict:
     server = XServer(1920, 1080, work)
     app = App(binary, server.display, work)
+    # As a user runs it: without the remote inspector the tests drive it through.
+    for name in ("DESKAPP_DEVTOOLS", "WEBKIT_INSPECTOR_HTTP_SERVER"):
+        app.env.pop(name, None)
     x = XClient(server.display)
     try:
         app.start()
@@ -80,22 +84,42 @@ def measure_bare(binary: str, dist: str, settle: float, work: str) -> dict:
         server.stop()
 
 
+def median_run(runs: list[dict]) -> dict:
+    """Each state's median reading: PSS counts shared pages by how many
+    processes map them, so whatever else runs on the machine moves it."""
+    out = {}
+    for state in ("idle", "locked"):
+        out[state] = {key: statistics.median(r[state][key] for r in runs)
+                      for key in ("rss", "pss", "web", "processes")}
+    return out
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--app", required=True)
     parser.add_argument("--bare", required=True)
     parser.add_argument("--dist", required=True)
     parser.add_argument("--settle", type=float, default=5)
+    parser.add_argument("--rounds", type=int, default=3)
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="memory-vs-bare-")
-    app = measure_app(os.path.abspath(args.app), args.settle, work)
-    bare = measure_bare(os.path.abspath(args.bare), os.path.abspath(args.dist), args.settle, work)
+    apps, bares = [], []
+    for round_number in range(max(args.rounds, 1)):
+        # Taking turns at going first, so neither always meets a warmer machine.
+        measures = [lambda: apps.append(measure_app(os.path.abspath(args.app), args.settle, work)),
+                    lambda: bares.append(measure_bare(os.path.abspath(args.bare),
+                                                      os.path.abspath(args.dist), args.settle,
+                                                      work))]
+        for measure in measures if round_number % 2 == 0 else reversed(measures):
+            measure()
+    app, bare = median_run(apps), median_run(bares)
+    print(f"medians of {len(apps)} rounds")
     print(f"{'':<8} {'':<6} {'RSS MiB':>9} {'PSS MiB':>9} {'web proc':>9} {'processes':>10}")
     for state in ("idle", "locked"):
         for name, run in (("app", app), ("bare", bare)):
             m = run[state]
-            print(f"{state:<8} {name:<6} {m['rss']:>9.1f} {m['pss']:>9.1f} {m['web']:>9} "
-                  f"{m['processes']:>10}")
+            print(f"{state:<8} {name:<6} {m['rss']:>9.1f} {m['pss']:>9.1f} {m['web']:>9.0f} "
+                  f"{m['processes']:>10.0f}")
         print(f"{state:<8} {'ratio':<6} {app[state]['rss'] / bare[state]['rss']:>9.2f} "
               f"{app[state]['pss'] / bare[state]['pss']:>9.2f}")
     target = app["locked"]["pss"] / bare["locked"]["pss"]

@@ -15,6 +15,7 @@
 #include "core/native/native_testing.h"
 #include "core/tests/support/sim_displays.h"
 #include "core/util/env.h"
+#include "core/util/json.h"
 #include "core/util/temp_dir.h"
 #include "deskapp/app.h"
 #include "macsim/world.h"
@@ -84,6 +85,18 @@ void BM_SerializeSnapshot(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_SerializeSnapshot);
+
+// The way the snapshot used to be written, for comparison in the same run:
+// an ordered value built first, then dumped.
+void BM_SerializeSnapshotThroughATree(benchmark::State& state) {
+  auto& b = bench();
+  const auto snap = b.eng->snapshot(b.app);
+  for (auto _ : state) {
+    auto text = curtain_core::util::json::dump(curtain_core::util::json::write(snap));
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_SerializeSnapshotThroughATree);
 
 void BM_ComposeAndSerializeSnapshot(benchmark::State& state) {
   auto& b = bench();

@@ -5,11 +5,13 @@ from __future__ import annotations
 
 import json
 import os
+import shutil
 import signal
 import subprocess
 import tempfile
 import urllib.error
 import urllib.request
+import weakref
 from dataclasses import dataclass
 from typing import Optional
 
@@ -94,12 +96,16 @@ class App:
     inspected through WebKit's remote inspector on a loopback port of our
     own, which the developer-extras switch of deskapp allows."""
 
-    def __init__(self, binary: str, display: str, work_dir: str):
+    def __init__(self, binary: str, display: str, work_dir: str,
+                 extra_env: Optional[dict[str, str]] = None):
         self.binary = binary
         self.home = tempfile.mkdtemp(prefix="home-", dir=work_dir)
         self.log_path = os.path.join(work_dir, "app.log")
-        runtime_dir = os.path.join(self.home, "run")
-        os.mkdir(runtime_dir, 0o700)
+        # The runtime folder holds WebKit's sandbox sockets, whose paths must
+        # stay under the 108 bytes of a Unix socket address however deep
+        # the checkout lies, so it lives in the system's temporary folder.
+        runtime_dir = tempfile.mkdtemp(prefix="hush-run-")
+        weakref.finalize(self, shutil.rmtree, runtime_dir, True)
         self.runtime_dir = runtime_dir
         self.inspector_port = free_tcp_port()
         # Proxy variables go too: GLib would send WebKit's loopback inspector
@@ -121,6 +127,7 @@ class App:
             "DESKAPP_DEVTOOLS": "1",
             "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{self.inspector_port}",
         })
+        env.update(extra_env or {})
         self.env = env
         self.process: Optional[subprocess.Popen] = None
         self.token = ""

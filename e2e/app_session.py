@@ -21,7 +21,8 @@ from x_session import Rect, Screenshot, XClient, XServer
 
 
 class AppSession:
-    def __init__(self, app_binary: str, artifacts: str, width: int = 1280, height: int = 800):
+    def __init__(self, app_binary: str, artifacts: str, width: int = 1280, height: int = 800,
+                 extra_env: Optional[dict[str, str]] = None):
         self.artifacts = artifacts
         self.server = XServer(width, height, artifacts)
         self.x: Optional[XClient] = None
@@ -31,7 +32,7 @@ class AppSession:
         try:
             self.x = XClient(self.server.display)
             self.x.paint_root(ROOT_COLOUR)
-            self.app = App(app_binary, self.server.display, artifacts)
+            self.app = App(app_binary, self.server.display, artifacts, extra_env)
             self.app.start()
             self.app.wait_for_bridge(START_TIMEOUT)
             wait_for("the main window", lambda: self.x.viewable(MAIN_TITLE), START_TIMEOUT)
@@ -77,9 +78,11 @@ class AppSession:
         self.server.stop()
 
 
-def run_session_test(doc: str, body: Callable[[Check, AppSession], None]) -> int:
+def run_session_test(doc: str, body: Callable[[Check, AppSession], None],
+                     session_env: Optional[Callable[[str], dict[str, str]]] = None) -> int:
     """The command line of a test file (--app, --artifacts): `body` checks
-    one AppSession; the exit status says whether every check passed."""
+    one AppSession; the exit status says whether every check passed.
+    `session_env`, given the artifacts folder, adds to the app's environment."""
     parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
     parser.add_argument("--app", required=True, help="the hushcurtain_apex executable")
     parser.add_argument("--artifacts", help="folder for screenshots and logs")
@@ -90,7 +93,8 @@ def run_session_test(doc: str, body: Callable[[Check, AppSession], None]) -> int
     check = Check()
     session = None
     try:
-        session = AppSession(os.path.abspath(args.app), artifacts)
+        extra_env = session_env(artifacts) if session_env else None
+        session = AppSession(os.path.abspath(args.app), artifacts, extra_env=extra_env)
         body(check, session)
     except (HarnessError, OSError, ValueError, KeyError, TypeError, AttributeError) as error:
         traceback.print_exc()

@@ -13,7 +13,6 @@ import argparse
 import os
 import sys
 import tempfile
-import time
 import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -81,11 +80,21 @@ def run(app_binary: str, artifacts: str) -> int:
         check(state["mode"] == "shader_aurora" and state["scene"] == "shader_aurora",
               f"the shield draws the default scene ({state['mode']}, {state['scene']})")
 
-        time.sleep(1.5)  # a few frames of the scene
-        shot = Screenshot(server.display, os.path.join(artifacts, "scene-locked.ppm"))
+        # The first frames take a while where WebGL is drawn in software on a
+        # busy machine: wait for a picture that is the scene's, then judge it.
         area = monitors[0]
-        pixels = shot.region(area)
         total = max(area.width * area.height, 1)
+        locked_path = os.path.join(artifacts, "scene-locked.ppm")
+
+        def scene_picture():
+            shot = Screenshot(server.display, locked_path).region(area)
+            drawn = distinct_colours(shot) > 40 and count_colour(shot, FALLBACK_COLOUR) < total // 2
+            return shot if drawn else None
+
+        try:
+            pixels = wait_for("the scene's first frames", scene_picture, WAIT, 0.5)
+        except HarnessError:
+            pixels = Screenshot(server.display, locked_path).region(area)  # judged below
         fallback = count_colour(pixels, FALLBACK_COLOUR)
         colours = distinct_colours(pixels)
         check(colours > 40, f"the shield's picture is not one colour ({colours} colours in a sample)")

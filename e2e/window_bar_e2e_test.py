@@ -14,7 +14,6 @@ import json
 import os
 import subprocess
 import sys
-import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -138,6 +137,10 @@ def check_top_edge(check: Check, session: AppSession, window: Rect, viewport) ->
         check(BUTTON_COLOURS[name](*colour),
               f"the {name} button is drawn at {square.x},{square.y} ({colour})")
     session.evaluate('document.getElementById("e2e-top-paint").remove()')
+    # The page's own bar again before anyone looks at the window.
+    became("the page's own top edge again", lambda: count_colour(session.screenshot(
+        "window-top.ppm").region(Rect(window.x, window.y, window.width, 40)), PAINT) == 0, WAIT,
+           0.2)
 
 
 def check_dragging(check: Check, session: AppSession, point: dict) -> None:
@@ -190,7 +193,6 @@ def check_session(check: Check, session: AppSession) -> None:
         print("     the page has no drag region yet: the test adds one")
     window = session.main_rect()
     check_top_edge(check, session, window, region["viewport"])
-    time.sleep(0.3)
     session.screenshot("window-bar.ppm")
     save_png(os.path.join(session.artifacts, "window-bar.ppm"), window,
              os.path.join(session.artifacts, "window-bar.png"))

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "src/app_context.h"
+#include "src/bluetooth/live/live_bluetooth.h"
 #include "src/extensions/differential_provider.h"
 #include "src/extensions/display_gate.h"
 #include "src/extensions/ext_settings.h"
@@ -39,6 +40,8 @@ curtain_core::runtime::CurtainRuntimeBuilder make_runtime_builder() {
 }
 
 int run() {
+  // The machine's Bluetooth feeds the away lock for the whole run.
+  const auto bluetooth = apex_platform::bluetooth::start_live_bluetooth();
   curtain_core::runtime::CurtainRuntimeBuilder builder = make_runtime_builder();
   deskapp::Context context = create_context_on_own_thread();
   return std::move(builder).run(std::move(context));

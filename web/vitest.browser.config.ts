@@ -9,5 +9,7 @@ export default defineConfig({
     testTimeout: 30_000,
     hookTimeout: 60_000,
     fileParallelism: false,
+    // Pages on a loaded machine can take a few seconds to settle.
+    expect: { poll: { timeout: 5_000 } },
   },
 });

@@ -25,8 +25,8 @@ BridgeStatus BridgeStatus::from_snapshot(models::FullAppSnapshot snapshot) {
   return status;
 }
 
-json::Out to_json_value(const BridgeLockState& s) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const BridgeLockState& s) {
+  json::ObjectStream(out)
       .field("isLocked", s.is_locked)
       .field("lockError", s.lock_error)
       .field("lockedScreenIds", s.locked_screen_ids)
@@ -35,18 +35,16 @@ json::Out to_json_value(const BridgeLockState& s) {
       .field("ghostPassActive", s.ghost_pass_active)
       .field("missingBoundScreens", s.missing_bound_screens)
       .field("activeSession", s.active_session)
-      .field("lastCompletedSession", s.last_completed_session)
-      .take();
+      .field("lastCompletedSession", s.last_completed_session);
 }
 
-json::Out to_json_value(const BridgeStatus& s) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const BridgeStatus& s) {
+  json::ObjectStream(out)
       .field("displays", s.displays)
       .field("registeredPlugins", s.registered_plugins)
       .field("capabilities", s.capabilities)
       .field("lockState", s.lock_state)
-      .field("agentStatus", s.agent_status)
-      .take();
+      .field("agentStatus", s.agent_status);
 }
 
 }  // namespace curtain_core::bridge_status

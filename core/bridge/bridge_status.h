@@ -41,7 +41,7 @@ struct BridgeStatus {
 };
 
 // Keys in declaration order, every key present (absent values as null).
-util::json::Out to_json_value(const BridgeLockState& s);
-util::json::Out to_json_value(const BridgeStatus& s);
+void write_json(util::json::Stream& out, const BridgeLockState& s);
+void write_json(util::json::Stream& out, const BridgeStatus& s);
 
 }  // namespace curtain_core::bridge_status

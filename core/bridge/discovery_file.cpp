@@ -9,13 +9,12 @@ namespace curtain_core::bridge {
 
 namespace json = util::json;
 
-json::Out to_json_value(const BridgeDiscoveryFile& file) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const BridgeDiscoveryFile& file) {
+  json::ObjectStream(out)
       .field("port", file.port)
       .field("token", file.token)
       .field("pid", file.pid)
-      .field("appId", file.app_id)
-      .take();
+      .field("appId", file.app_id);
 }
 
 std::string discovery_text(const BridgeDiscoveryFile& file) {

@@ -22,7 +22,7 @@ struct BridgeDiscoveryFile {
   std::string app_id;
 };
 
-util::json::Out to_json_value(const BridgeDiscoveryFile& file);
+void write_json(util::json::Stream& out, const BridgeDiscoveryFile& file);
 
 // Indented by two spaces, keys port, token, pid, appId, no final line break.
 std::string discovery_text(const BridgeDiscoveryFile& file);

@@ -79,6 +79,11 @@ HttpReply serve_emergency_unlock(const SharedCurtainEngine& engine, const deskap
 
 }  // namespace
 
+bool waits_for_engine_job(const std::string& method, const std::string& target) {
+  return method == "POST" && (target == "/lock" || target == "/unlock" ||
+                              target == "/set-password" || target == "/emergency-unlock");
+}
+
 HttpReply unauthorised_reply() {
   return json_response(401, reply_object({{"error", "Unauthorized X-Curtain-Token"}}));
 }

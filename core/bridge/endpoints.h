@@ -32,6 +32,10 @@ struct BridgeRequest {
 HttpReply handle_request(const engine::SharedCurtainEngine& engine, const deskapp::App& app,
                          const BridgeRequest& request);
 
+// True for the endpoints that wait for an engine job (lock, unlock) or
+// write the config: they must not run on the server's I/O thread.
+bool waits_for_engine_job(const std::string& method, const std::string& target);
+
 // The reply to a request without the right token.
 HttpReply unauthorised_reply();
 

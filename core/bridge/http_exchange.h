@@ -57,6 +57,9 @@ struct HttpReply {
 // Compares ignoring ASCII letter case, as header names are compared.
 bool ascii_iequals(std::string_view a, std::string_view b);
 
+// The value of the first header called `name` (ignoring ASCII case), if any.
+std::optional<std::string_view> first_header(const RequestHead& head, std::string_view name);
+
 // Move-only. Dropping an exchange that was never answered closes its
 // connection. Not thread-safe: one consumer thread uses it at a time.
 class HttpExchange {
@@ -81,7 +84,8 @@ class HttpExchange {
   // Reads the body, at most once, blocking until it has arrived, failed or
   // timed out; a request without a body reads as empty at once. Sends
   // "100 Continue" first when the client asked for it, except for a body
-  // already known to exceed the limit.
+  // already known to exceed the limit. When the server read the body before
+  // queueing the request, returns that at once.
   RequestBody read_body();
 
   // Queues the reply and returns at once; a client that went away is
@@ -97,11 +101,14 @@ class HttpExchange {
   friend class detail::HttpConnection;
   HttpExchange(std::shared_ptr<detail::HttpConnection> connection,
                std::shared_ptr<const RequestHead> head, bool has_body);
+  HttpExchange(std::shared_ptr<detail::HttpConnection> connection,
+               std::shared_ptr<const RequestHead> head, RequestBody body);
   void abandon();
 
   std::shared_ptr<detail::HttpConnection> connection_;
   std::shared_ptr<const RequestHead> head_;
-  bool has_body_ = false;  // known from the head: Content-Length > 0 or chunked
+  bool has_body_ = false;                  // known from the head: Content-Length > 0 or chunked
+  std::optional<RequestBody> ready_body_;  // read by the server already
   bool body_read_ = false;
   bool answered_ = false;
 };

@@ -35,14 +35,16 @@ std::unique_ptr<LocalAgentBridge> LocalAgentBridge::start(const engine::SharedCu
 
   // The server falls back to a system-chosen port when the preferred one
   // cannot be bound (it is in use, say, by another instance).
-  BindResult bound = LoopbackHttpServer::bind(identity.preferred_port, std::move(options));
+  auto context = std::make_shared<const BridgeContext>(BridgeContext{app, identity.token, engine});
+  BindResult bound = LoopbackHttpServer::bind(identity.preferred_port,
+                                              serving_options(context, std::move(options)));
   if (!bound.server) return nullptr;
   std::shared_ptr<LoopbackHttpServer> server = std::move(bound.server);
   const std::uint16_t port = server->port();
 
   // The thread comes before the port and the files, so that a bridge that
   // cannot run leaves no trace of itself.
-  LoopState state{app, identity.token, server, engine};
+  LoopState state{*context, server};
   std::thread thread;
   try {
     thread = std::thread([state = std::move(state)] { serve_requests(state); });

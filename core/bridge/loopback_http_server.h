@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,21 +32,43 @@ namespace detail {
 class ServerCore;
 }
 
+// Decides on a request head, on the I/O thread, before any body is read.
+using AdmitBody = std::function<bool(const RequestHead& head)>;
+// Serves a complete request on the I/O thread; nothing hands it on to the
+// consumer thread.
+using ServeInline =
+    std::function<std::optional<HttpReply>(const RequestHead& head, const RequestBody& body)>;
+
 struct LoopbackServerOptions {
   // Largest request body read; a larger one is reported as too large.
   std::size_t body_limit = 1024 * 1024;
-  // An idle connection, or a request head that does not arrive, is closed.
+  // A new connection must deliver its first request head within this.
+  std::chrono::milliseconds head_timeout{1000};
+  // A kept connection must deliver its next request head within this.
   std::chrono::milliseconds idle_timeout{30000};
-  // Bounds read_body(), during which the consumer waits.
+  // Bounds reading a body.
   std::chrono::milliseconds body_timeout{10000};
   std::chrono::milliseconds write_timeout{10000};
   // After a reply that closes the connection, what the client still sends is
   // read and dropped for this long, so the reply is not lost to a reset.
   std::chrono::milliseconds linger_timeout{2000};
-  // Connections beyond this wait in the listen backlog.
+  // At the cap, a new connection pushes out the oldest one that has not yet
+  // sent a complete head (or lingers after its last reply); when there is
+  // none, new ones wait in the listen backlog.
   std::size_t max_connections = 64;
   // Pause before accepting again after a failed accept (descriptors exhausted).
   std::chrono::milliseconds accept_retry_delay{100};
+
+  // When set, the I/O thread reads the body of every head it admits before
+  // the request is queued, so the consumer only sees complete requests (and
+  // read_body() returns at once); a refused head is queued with its body
+  // unread. Unset, the consumer reads the body itself with read_body().
+  AdmitBody admit_body;
+  // When set (with admit_body), a complete request is first offered to it
+  // on the I/O thread, but only while no request is queued or in the
+  // consumer's hands, so requests are still served one at a time in order.
+  // A reply is sent from there; none hands the request to the consumer.
+  ServeInline serve_inline;
 };
 
 class LoopbackHttpServer;

@@ -1,11 +1,15 @@
-// The bridge thread's loop: one request at a time, in arrival order. The
-// token is checked on the head alone; only an authorised request has its
-// body read (after "100 Continue" when the client waits for one), is routed
-// and answered. A /lock or /unlock blocks the loop until the engine's job
-// answers; requests that arrive meanwhile wait in the server's queue.
+// How the bridge answers requests: one at a time, in arrival order. The
+// token is checked on the head alone, before any body is read; the server
+// reads the body of an authorised request on its I/O thread, so a slow
+// client holds up nobody. A request that the engine answers at once
+// (/status, /agent, a refusal, an unknown endpoint) is served right there;
+// /lock, /unlock, /set-password and /emergency-unlock wait for the engine's
+// jobs and run on the bridge thread, and requests that arrive meanwhile
+// wait in the server's queue.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/bridge/http_exchange.h"
@@ -15,17 +19,34 @@
 
 namespace curtain_core::bridge {
 
-struct LoopState {
+// What every request is answered with.
+struct BridgeContext {
   deskapp::App app;
   std::string token;
-  std::shared_ptr<LoopbackHttpServer> server;
   engine::SharedCurtainEngine engine;
 };
+
+struct LoopState {
+  BridgeContext context;
+  std::shared_ptr<LoopbackHttpServer> server;
+};
+
+// True when the head carries the right token: only then is its body read.
+bool admits_body(const BridgeContext& context, const RequestHead& head);
+
+// The reply to a complete request, or none when it has to wait for an
+// engine job and so must not hold up the server's I/O thread.
+std::optional<HttpReply> answer_at_once(const BridgeContext& context, const RequestHead& head,
+                                        const RequestBody& body);
+
+// Server options that read bodies and serve quick requests on the I/O thread.
+LoopbackServerOptions serving_options(std::shared_ptr<const BridgeContext> context,
+                                      LoopbackServerOptions base = {});
 
 // Serves until the server stops; no request, reply or engine error ends it.
 void serve_requests(const LoopState& state);
 
 // Checks, reads, handles and answers one request.
-void serve_one(const LoopState& state, HttpExchange& exchange);
+void serve_one(const BridgeContext& context, HttpExchange& exchange);
 
 }  // namespace curtain_core::bridge

@@ -7,10 +7,12 @@
 #include "core/engine/shared_curtain_engine.h"
 #include "core/models/disk.h"
 #include "core/models/history.h"
+#include "core/models/private_file.h"
 #include "core/platform/displays.h"
 #include "core/platform/idle_time.h"
 #include "core/platform/input_bridge.h"
 #include "core/platform/services.h"
+#include "core/util/clock.h"
 #include "core/util/random.h"
 
 namespace curtain_core::engine {
@@ -30,6 +32,9 @@ std::map<std::string, models::ResolvedCurtainContent> resolve_all_screen_curtain
 
 SharedCurtainEngine SharedCurtainEngine::create(EngineConfig config) {
   EngineInner inner;
+  // Saves cut short by a crash leave full copies of the config behind,
+  // password hash and recovery code included.
+  private_file::remove_leftover_temp_files(models::curtain_data_dir(), util::process_start_time());
   inner.disk = models::PersistedDiskData::load(config.config_file_name, config.default_extensions);
   (void)platform::sync_agent_whitelist(inner.settings().strict_agent_whitelist,
                                        inner.settings().agent_whitelist);

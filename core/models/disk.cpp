@@ -54,10 +54,25 @@ fs::path curtain_data_dir() {
   return dir;
 }
 
-fs::path unreadable_path(const fs::path& path) {
+fs::path unreadable_path(const fs::path& path, unsigned copy) {
   fs::path aside = path;
-  aside.replace_extension("unreadable.json");
+  aside.replace_extension(copy <= 1 ? std::string("unreadable.json")
+                                    : "unreadable-" + std::to_string(copy) + ".json");
   return aside;
+}
+
+util::Result<fs::path, util::IoError> keep_aside(const fs::path& path) {
+  // Enough for years of broken files; past that the file stays in place.
+  constexpr unsigned kMaxCopies = 1000;
+  for (unsigned copy = 1; copy <= kMaxCopies; ++copy) {
+    const fs::path aside = unreadable_path(path, copy);
+    auto moved = util::rename_file_no_replace(path, aside);
+    if (moved) return aside;
+    if (moved.error().code != std::errc::file_exists) return util::Err{std::move(moved).error()};
+  }
+  return util::Err{util::IoError{std::make_error_code(std::errc::file_exists),
+                                 "cannot keep " + path.string() + " aside: " +
+                                     std::to_string(kMaxCopies) + " copies are kept already"}};
 }
 
 PersistedDiskData PersistedDiskData::default_for_file(
@@ -96,8 +111,8 @@ PersistedDiskData PersistedDiskData::load(std::string file_name,
     return in_memory_only(ok.error().message);
   }
 
-  auto text = util::read_file(path);
-  if (!text) {
+  auto text = util::read_file(path, kMaxConfigBytes);
+  if (!text && !text.error().too_large()) {
     if (text.error().not_found()) {
       auto d = first_run();
       (void)d.save();  // a failure shows again at the next save
@@ -107,11 +122,14 @@ PersistedDiskData PersistedDiskData::load(std::string file_name,
                           text.error().message + ")");
   }
 
-  auto parsed = json::read_text<PersistedDiskData>(text.value());
+  // An oversized file is not even parsed.
+  auto parsed = text
+                    ? json::read_text<PersistedDiskData>(text.value())
+                    : util::Result<PersistedDiskData, std::string>(util::Err{text.error().message});
   if (!parsed) {
     // Keep the unreadable file (it may hold the only copy of a password
     // hash) before the first-run record takes its name.
-    if (auto moved = util::rename_file(path, unreadable_path(path)); !moved) {
+    if (auto moved = keep_aside(path); !moved) {
       return in_memory_only("the config file could not be parsed nor moved aside (" +
                             moved.error().message + ")");
     }
@@ -133,7 +151,13 @@ PersistedDiskData PersistedDiskData::load(std::string file_name,
 
 Result<void> PersistedDiskData::save() const {
   if (save_blocked) return util::Err{save_failed(*save_blocked)};
-  auto written = private_file::write(path(), json::to_text(*this, json::Style::kIndented));
+  const std::string text = json::to_text(*this, json::Style::kIndented);
+  // A file the next start would refuse must not replace a good one.
+  if (text.size() > kMaxConfigBytes) {
+    return util::Err{
+        save_failed("the settings are larger than " + std::to_string(kMaxConfigBytes) + " bytes")};
+  }
+  auto written = private_file::write(path(), text);
   if (!written) return util::Err{save_failed(written.error().message)};
   return {};
 }
@@ -147,13 +171,12 @@ json::ReadResult read_json(const json::Value& v, PersistedDiskData& out) {
       .read(v);
 }
 
-json::Out to_json_value(const PersistedDiskData& d) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const PersistedDiskData& d) {
+  json::ObjectStream(out)
       .field("settings", d.settings)
       .field("pinHash", d.pin_hash)
       .field("emergencyRecoveryCode", d.emergency_recovery_code)
-      .field("passwordOptional", d.password_optional)
-      .take();
+      .field("passwordOptional", d.password_optional);
 }
 
 }  // namespace curtain_core::models::disk

@@ -2,13 +2,16 @@
 // code and the migration marker.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "core/models/settings.h"
 #include "core/models/text.h"
+#include "core/util/io_error.h"
 #include "core/util/json.h"
+#include "core/util/result.h"
 
 namespace curtain_core::models::disk {
 
@@ -21,9 +24,20 @@ inline constexpr const char* kDefaultConfigFileName = "config.json";
 // cannot be made private is refused later by the writer and the loaders.
 std::filesystem::path curtain_data_dir();
 
+// Far above any real config (photos included): a larger file is refused
+// as unparseable, and a larger record is never written.
+inline constexpr std::size_t kMaxConfigBytes = 32 * 1024 * 1024;
+
 // The name under which an unreadable file is kept aside: its extension
-// replaced by "unreadable.json" ("config.json" -> "config.unreadable.json").
-std::filesystem::path unreadable_path(const std::filesystem::path& path);
+// replaced by "unreadable.json" ("config.json" -> "config.unreadable.json"),
+// and from the second copy on a counter before it
+// ("config.unreadable-2.json").
+std::filesystem::path unreadable_path(const std::filesystem::path& path, unsigned copy = 1);
+
+// Moves an unreadable file aside under the first unreadable_path that is
+// free, never replacing an earlier copy (it may hold the only password
+// hash). Returns where it went.
+util::Result<std::filesystem::path, util::IoError> keep_aside(const std::filesystem::path& path);
 
 struct PersistedDiskData {
   settings::CurtainSettings settings;
@@ -59,7 +73,7 @@ struct PersistedDiskData {
 };
 
 util::json::ReadResult read_json(const util::json::Value& v, PersistedDiskData& out);
-util::json::Out to_json_value(const PersistedDiskData& d);
+void write_json(util::json::Stream& out, const PersistedDiskData& d);
 
 }  // namespace curtain_core::models::disk
 

@@ -24,17 +24,19 @@ AwayHistory AwayHistory::load(const std::filesystem::path& path) {
     if (!ok.error().not_found()) h.save_blocked = ok.error().message;
     return h;
   }
-  auto bytes = util::read_file(path);
-  if (!bytes) {
+  auto bytes = util::read_file(path, kMaxFileBytes);
+  if (!bytes && !bytes.error().too_large()) {
     if (!bytes.error().not_found()) {
       h.save_blocked = "the history file could not be read and was left as it is (" +
                        bytes.error().message + ")";
     }
     return h;
   }
-  auto parsed = json::read_text<std::vector<AwaySessionSummary>>(bytes.value());
+  auto parsed = bytes ? json::read_text<std::vector<AwaySessionSummary>>(bytes.value())
+                      : util::Result<std::vector<AwaySessionSummary>, std::string>(
+                            util::Err{bytes.error().message});
   if (!parsed) {
-    if (auto moved = util::rename_file(path, models::disk::unreadable_path(path)); !moved) {
+    if (auto moved = models::disk::keep_aside(path); !moved) {
       h.save_blocked =
           "the history file could not be parsed nor moved aside (" + moved.error().message + ")";
     }
@@ -60,7 +62,13 @@ void AwayHistory::add(AwaySessionSummary session, std::uint64_t now_ms) {
 
 util::Result<void, util::IoError> save(const std::filesystem::path& path,
                                        const std::vector<AwaySessionSummary>& sessions) {
-  return private_file::write(path, json::to_text(sessions));
+  const std::string text = json::to_text(sessions);
+  if (text.size() > kMaxFileBytes) {
+    return util::Err{util::IoError{
+        std::make_error_code(std::errc::file_too_large),
+        "the history was not saved: larger than " + std::to_string(kMaxFileBytes) + " bytes"}};
+  }
+  return private_file::write(path, text);
 }
 
 util::Result<void, util::IoError> save(const AwayHistory& history) {

@@ -17,6 +17,9 @@ namespace curtain_core::history {
 
 inline constexpr std::uint64_t kRetentionMs = 2'592'000'000;  // 30 days
 inline constexpr std::size_t kMaxSessions = 200;
+// Far above 200 sessions of 150 events each: a larger file is refused as
+// unparseable (kept aside), and a larger list is never written.
+inline constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 
 // "history-" followed by the config file name.
 std::string file_name_for(const std::string& config_file_name);
@@ -29,7 +32,8 @@ struct AwayHistory {
   std::optional<std::string> save_blocked;
 
   // Never fails. A missing file gives an empty history; a file that does not
-  // parse is moved aside (extension "unreadable.json") and the history
+  // parse or is larger than kMaxFileBytes is moved aside (extension
+  // "unreadable.json", never replacing an earlier copy) and the history
   // starts empty. The loaded list is not pruned.
   static AwayHistory load(const std::filesystem::path& path);
 

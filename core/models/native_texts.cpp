@@ -15,15 +15,14 @@ json::ReadResult read_json(const json::Value& v, NativeTexts& out) {
       .read(v);
 }
 
-json::Out to_json_value(const NativeTexts& t) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const NativeTexts& t) {
+  json::ObjectStream(out)
       .field("trayLock", t.tray_lock)
       .field("trayPreview", t.tray_preview)
       .field("trayOpen", t.tray_open)
       .field("trayQuit", t.tray_quit)
       .field("unlockScreenPrompt", t.unlock_screen_prompt)
-      .field("unlockWindowPrompt", t.unlock_window_prompt)
-      .take();
+      .field("unlockWindowPrompt", t.unlock_window_prompt);
 }
 
 util::Result<void, std::string> set_native_texts(std::string_view window_label, NativeTexts texts,

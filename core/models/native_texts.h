@@ -30,7 +30,7 @@ struct NativeTexts {
 // An object with the six keys (all required, others ignored) or an array of
 // exactly six strings in field order.
 util::json::ReadResult read_json(const util::json::Value& v, NativeTexts& out);
-util::json::Out to_json_value(const NativeTexts& t);
+void write_json(util::json::Stream& out, const NativeTexts& t);
 
 // Relabels the tray menu; fails with a display text.
 using TrayTextSetter = std::function<util::Result<void, std::string>(const NativeTexts&)>;

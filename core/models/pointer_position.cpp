@@ -2,14 +2,13 @@
 
 namespace curtain_core::pointer {
 
-util::json::Out to_json_value(const PointerPosition& p) {
-  return util::json::ObjectWriter()
+void write_json(util::json::Stream& out, const PointerPosition& p) {
+  util::json::ObjectStream(out)
       .field("x", p.x)
       .field("y", p.y)
       .field("screenHardwareId", p.screen_hardware_id)
       .field("localXNorm", p.local_x_norm)
-      .field("localYNorm", p.local_y_norm)
-      .take();
+      .field("localYNorm", p.local_y_norm);
 }
 
 }  // namespace curtain_core::pointer

@@ -18,6 +18,6 @@ struct PointerPosition {
   friend bool operator==(const PointerPosition&, const PointerPosition&) = default;
 };
 
-util::json::Out to_json_value(const PointerPosition& p);
+void write_json(util::json::Stream& out, const PointerPosition& p);
 
 }  // namespace curtain_core::pointer

@@ -12,16 +12,15 @@ void AwaySessionSummary::push_event(std::string_view kind, text::Text detail) {
   events.push_back(TamperEvent{now_ms(), std::string(kind), text::TextOrWords(std::move(detail))});
 }
 
-json::Out to_json_value(const TamperEvent& e) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const TamperEvent& e) {
+  json::ObjectStream(out)
       .field("timestampMs", e.timestamp_ms)
       .field("kind", e.kind)
-      .field("detail", e.detail)
-      .take();
+      .field("detail", e.detail);
 }
 
-json::Out to_json_value(const AwaySessionSummary& s) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const AwaySessionSummary& s) {
+  json::ObjectStream(out)
       .field("startedAtMs", s.started_at_ms)
       .field("endedAtMs", s.ended_at_ms)
       .field("physicalKeyPressesBlocked", s.physical_key_presses_blocked)
@@ -30,23 +29,21 @@ json::Out to_json_value(const AwaySessionSummary& s) {
       .field("failedUnlockAttempts", s.failed_unlock_attempts)
       .field("displayUnplugEvents", s.display_unplug_events)
       .field("agentSyntheticEventsPassed", s.agent_synthetic_events_passed)
-      .field("events", s.events)
-      .take();
+      .field("events", s.events);
 }
 
-json::Out to_json_value(const AgentLogEntry& e) {
-  return json::ObjectWriter().field("timestampMs", e.timestamp_ms).field("text", e.text).take();
+void write_json(json::Stream& out, const AgentLogEntry& e) {
+  json::ObjectStream(out).field("timestampMs", e.timestamp_ms).field("text", e.text);
 }
 
-json::Out to_json_value(const AgentLiveStatus& s) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const AgentLiveStatus& s) {
+  json::ObjectStream(out)
       .field("agentName", s.agent_name)
       .field("currentTask", s.current_task)
       .field("progressPct", s.progress_pct)
       .field("status", s.status)
       .field("recentLogs", s.recent_logs)
-      .field("updatedAtMs", s.updated_at_ms)
-      .take();
+      .field("updatedAtMs", s.updated_at_ms);
 }
 
 json::ReadResult read_json(const json::Value& v, TamperEvent& out) {

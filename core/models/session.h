@@ -68,10 +68,10 @@ struct AgentLiveStatus {
   friend bool operator==(const AgentLiveStatus&, const AgentLiveStatus&) = default;
 };
 
-util::json::Out to_json_value(const TamperEvent& e);
-util::json::Out to_json_value(const AwaySessionSummary& s);
-util::json::Out to_json_value(const AgentLogEntry& e);
-util::json::Out to_json_value(const AgentLiveStatus& s);
+void write_json(util::json::Stream& out, const TamperEvent& e);
+void write_json(util::json::Stream& out, const AwaySessionSummary& s);
+void write_json(util::json::Stream& out, const AgentLogEntry& e);
+void write_json(util::json::Stream& out, const AgentLiveStatus& s);
 
 // Readers of the history file: objects or arrays of three and nine values.
 util::json::ReadResult read_json(const util::json::Value& v, TamperEvent& out);

@@ -65,26 +65,24 @@ json::ReadResult read_json(const json::Value& v, CurtainSettings& out) {
       .read(v);
 }
 
-json::Out to_json_value(const UnlockConfig& u) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const UnlockConfig& u) {
+  json::ObjectStream(out)
       .field("pinEnabled", u.pin_enabled)
       .field("hasPinSet", u.has_pin_set)
       .field("stealthBlindPin", u.stealth_blind_pin)
       .field("biometricsEnabled", u.biometrics_enabled)
-      .field("allowEmergencyRecovery", u.allow_emergency_recovery)
-      .take();
+      .field("allowEmergencyRecovery", u.allow_emergency_recovery);
 }
 
-json::Out to_json_value(const PowerConfig& p) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const PowerConfig& p) {
+  json::ObjectStream(out)
       .field("preventIdleSleep", p.prevent_idle_sleep)
       .field("clamshellKeepAwake", p.clamshell_keep_awake)
-      .field("clamshellMinBatteryPct", p.clamshell_min_battery_pct)
-      .take();
+      .field("clamshellMinBatteryPct", p.clamshell_min_battery_pct);
 }
 
-json::Out to_json_value(const CurtainSettings& s) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const CurtainSettings& s) {
+  json::ObjectStream(out)
       .field("globalShortcut", s.global_shortcut)
       .field("defaultMode", s.default_mode)
       .field("defaultSolidColorHex", s.default_solid_color_hex)
@@ -97,8 +95,7 @@ json::Out to_json_value(const CurtainSettings& s) {
       .field("unlock", s.unlock)
       .field("power", s.power)
       .field("idleLockMinutes", s.idle_lock_minutes)
-      .field("extensions", s.extensions)
-      .take();
+      .field("extensions", s.extensions);
 }
 
 util::Result<CurtainSettings, std::string> read_settings_text(std::string_view json_text) {

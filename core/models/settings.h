@@ -66,9 +66,9 @@ util::json::ReadResult read_json(const util::json::Value& v, UnlockConfig& out);
 util::json::ReadResult read_json(const util::json::Value& v, PowerConfig& out);
 util::json::ReadResult read_json(const util::json::Value& v, CurtainSettings& out);
 
-util::json::Out to_json_value(const UnlockConfig& u);
-util::json::Out to_json_value(const PowerConfig& p);
-util::json::Out to_json_value(const CurtainSettings& s);
+void write_json(util::json::Stream& out, const UnlockConfig& u);
+void write_json(util::json::Stream& out, const PowerConfig& p);
+void write_json(util::json::Stream& out, const CurtainSettings& s);
 
 // File reader (a JSON text) and value reader (an IPC argument).
 util::Result<CurtainSettings, std::string> read_settings_text(std::string_view json_text);

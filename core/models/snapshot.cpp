@@ -4,8 +4,8 @@ namespace curtain_core::models {
 
 namespace json = util::json;
 
-json::Out to_json_value(const PhysicalDisplay& d) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const PhysicalDisplay& d) {
+  json::ObjectStream(out)
       .field("displayId", d.display_id)
       .field("hardwareId", d.hardware_id)
       .field("name", d.name)
@@ -15,12 +15,11 @@ json::Out to_json_value(const PhysicalDisplay& d) {
       .field("height", d.height)
       .field("scaleFactor", d.scale_factor)
       .field("isBuiltin", d.is_builtin)
-      .field("isPrimary", d.is_primary)
-      .take();
+      .field("isPrimary", d.is_primary);
 }
 
-json::Out to_json_value(const ResolvedCurtainContent& c) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const ResolvedCurtainContent& c) {
+  json::ObjectStream(out)
       .field("screenHardwareId", c.screen_hardware_id)
       .field("screenName", c.screen_name)
       .field("mode", c.mode)
@@ -28,22 +27,20 @@ json::Out to_json_value(const ResolvedCurtainContent& c) {
       .field("customImageDataUrl", c.custom_image_data_url)
       .field("imageFit", c.image_fit)
       .field("metadata", c.metadata)
-      .field("resolvedBy", c.resolved_by)
-      .take();
+      .field("resolvedBy", c.resolved_by);
 }
 
-json::Out to_json_value(const SlotPluginMeta& m) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const SlotPluginMeta& m) {
+  json::ObjectStream(out)
       .field("id", m.id)
       .field("slot", m.slot)
       .field("name", m.name)
       .field("source", m.source)
-      .field("active", m.active)
-      .take();
+      .field("active", m.active);
 }
 
-json::Out to_json_value(const SystemCapabilities& c) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const SystemCapabilities& c) {
+  json::ObjectStream(out)
       .field("os", c.os)
       .field("appId", c.app_id)
       .field("accessibilityGranted", c.accessibility_granted)
@@ -54,12 +51,11 @@ json::Out to_json_value(const SystemCapabilities& c) {
       .field("onAcPower", c.on_ac_power)
       .field("bridgePort", c.bridge_port)
       .field("bridgeConfigPath", c.bridge_config_path)
-      .field("extensionCapabilities", c.extension_capabilities)
-      .take();
+      .field("extensionCapabilities", c.extension_capabilities);
 }
 
-json::Out to_json_value(const RuntimeLockState& s) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const RuntimeLockState& s) {
+  json::ObjectStream(out)
       .field("isLocked", s.is_locked)
       .field("lockError", s.lock_error)
       .field("lockedScreenIds", s.locked_screen_ids)
@@ -74,12 +70,11 @@ json::Out to_json_value(const RuntimeLockState& s) {
       .field("pointer", s.pointer)
       .field("activeSession", s.active_session)
       .field("lastCompletedSession", s.last_completed_session)
-      .field("extensionState", s.extension_state)
-      .take();
+      .field("extensionState", s.extension_state);
 }
 
-json::Out to_json_value(const FullAppSnapshot& s) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const FullAppSnapshot& s) {
+  json::ObjectStream(out)
       .field("settings", s.settings)
       .field("displays", s.displays)
       .field("resolvedScreenCurtains", s.resolved_screen_curtains)
@@ -88,8 +83,7 @@ json::Out to_json_value(const FullAppSnapshot& s) {
       .field("lockState", s.lock_state)
       .field("agentStatus", s.agent_status)
       .field("passwordSet", s.password_set)
-      .field("shortcutError", s.shortcut_error)
-      .take();
+      .field("shortcutError", s.shortcut_error);
 }
 
 std::string to_json_compact(const FullAppSnapshot& s) {

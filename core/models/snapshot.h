@@ -109,12 +109,12 @@ struct FullAppSnapshot {
   friend bool operator==(const FullAppSnapshot&, const FullAppSnapshot&) = default;
 };
 
-util::json::Out to_json_value(const PhysicalDisplay& d);
-util::json::Out to_json_value(const ResolvedCurtainContent& c);
-util::json::Out to_json_value(const SlotPluginMeta& m);
-util::json::Out to_json_value(const SystemCapabilities& c);
-util::json::Out to_json_value(const RuntimeLockState& s);
-util::json::Out to_json_value(const FullAppSnapshot& s);
+void write_json(util::json::Stream& out, const PhysicalDisplay& d);
+void write_json(util::json::Stream& out, const ResolvedCurtainContent& c);
+void write_json(util::json::Stream& out, const SlotPluginMeta& m);
+void write_json(util::json::Stream& out, const SystemCapabilities& c);
+void write_json(util::json::Stream& out, const RuntimeLockState& s);
+void write_json(util::json::Stream& out, const FullAppSnapshot& s);
 
 // The compact JSON text, as sent with "curtain://snapshot".
 std::string to_json_compact(const FullAppSnapshot& s);

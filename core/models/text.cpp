@@ -50,28 +50,33 @@ const Param* Text::param(std::string_view name) const {
   return it == params_.end() ? nullptr : &it->second;
 }
 
-json::Out to_json_value(const Param& p) {
+void write_json(json::Stream& out, const Param& p) {
   switch (p.kind()) {
     case Param::Kind::kInt:
-      return p.as_int();
+      out.integer(p.as_int());
+      return;
     case Param::Kind::kStr:
-      return p.as_str();
+      out.string(p.as_str());
+      return;
     case Param::Kind::kText:
-      return to_json_value(p.as_text());
+      write_json(out, p.as_text());
+      return;
   }
-  return nullptr;
+  out.null();
 }
 
-json::Out to_json_value(const Text& t) {
-  json::ObjectWriter w;
-  w.field("key", t.key());
-  if (!t.params().empty()) w.field("params", t.params());
-  return w.take();
+void write_json(json::Stream& out, const Text& t) {
+  json::ObjectStream object(out);
+  object.field("key", t.key());
+  if (!t.params().empty()) object.field("params", t.params());
 }
 
-json::Out to_json_value(const TextOrWords& t) {
-  if (t.is_text()) return to_json_value(t.text());
-  return json::write(t.words());
+void write_json(json::Stream& out, const TextOrWords& t) {
+  if (t.is_text()) {
+    write_json(out, t.text());
+  } else {
+    out.string(t.words());
+  }
 }
 
 json::ReadResult read_json(const json::Value& v, Text& out) {
@@ -121,11 +126,11 @@ json::ReadResult read_json(const json::Value& v, TextOrWords& out) {
 }
 
 nlohmann::json ipc_error(const Text& t) {
-  return nlohmann::json(to_json_value(t));
+  return nlohmann::json(json::write(t));
 }
 
 nlohmann::json ipc_error(const TextOrWords& t) {
-  return nlohmann::json(to_json_value(t));
+  return nlohmann::json(json::write(t));
 }
 
 std::string to_string(const Text& t) {

@@ -120,10 +120,10 @@ class TextOrWords {
 };
 
 // JSON: {"key":...} with "params" only when there are some.
-util::json::Out to_json_value(const Text& t);
-util::json::Out to_json_value(const Param& p);
+void write_json(util::json::Stream& out, const Text& t);
+void write_json(util::json::Stream& out, const Param& p);
 // A Text as its object, words as a JSON string.
-util::json::Out to_json_value(const TextOrWords& t);
+void write_json(util::json::Stream& out, const TextOrWords& t);
 
 // Readers. A Text comes from an object ("key" required, "params" optional,
 // other members skipped) or an array of one or two values; a Param tries an

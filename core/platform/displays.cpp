@@ -1,5 +1,6 @@
 #include "core/platform/displays.h"
 
+#include <mutex>
 #include <set>
 
 #include "core/native/displays.h"
@@ -101,13 +102,42 @@ std::vector<models::PhysicalDisplay> monitor_displays(const deskapp::App& app) {
   return displays_from_monitors(monitors.value());
 }
 
+// The native list is read for every snapshot but changes only when the
+// displays do: the records of the last text are kept and reused while the
+// text stays the same.
+class NativeDisplayCache {
+ public:
+  std::optional<std::vector<models::PhysicalDisplay>> read(std::string text) {
+    std::lock_guard lock(mutex_);
+    if (!valid_ || text != text_) {
+      displays_ = parsed_displays(text);
+      if (displays_) make_hardware_ids_unique(*displays_);
+      text_ = std::move(text);
+      valid_ = true;
+    }
+    return displays_;
+  }
+
+ private:
+  std::mutex mutex_;
+  bool valid_ = false;
+  std::string text_;
+  std::optional<std::vector<models::PhysicalDisplay>> displays_;
+};
+
+NativeDisplayCache& native_display_cache() {
+  static NativeDisplayCache cache;
+  return cache;
+}
+
 }  // namespace
 
 std::vector<models::PhysicalDisplay> displays_from_native_answer(
     const deskapp::App& app, std::optional<std::string> native_json) {
-  std::optional<std::vector<models::PhysicalDisplay>> native;
-  if (native_json) native = parsed_displays(std::move(*native_json));
-  std::vector<models::PhysicalDisplay> out = native ? std::move(*native) : monitor_displays(app);
+  if (native_json) {
+    if (auto native = native_display_cache().read(std::move(*native_json))) return *native;
+  }
+  std::vector<models::PhysicalDisplay> out = monitor_displays(app);
   make_hardware_ids_unique(out);
   return out;
 }

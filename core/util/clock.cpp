@@ -11,8 +11,13 @@ class SystemClockSource : public ClockSource {
 
 const SystemClockSource kSystemClock;
 std::atomic<const ClockSource*> g_source{&kSystemClock};
+const WallTime kProcessStart = std::chrono::system_clock::now();
 
 }  // namespace
+
+WallTime process_start_time() {
+  return kProcessStart;
+}
 
 const ClockSource& system_clock_source() {
   return kSystemClock;

@@ -31,6 +31,10 @@ std::uint64_t now_ms();
 // Monotonic time, for time-outs and intervals.
 MonotonicTime monotonic_now();
 
+// The wall time at which this process started (its static initialisation):
+// files older than it were left by an earlier run.
+WallTime process_start_time();
+
 // Converts a wall time into milliseconds since the epoch, 0 before it.
 std::uint64_t to_epoch_ms(WallTime t);
 

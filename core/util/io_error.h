@@ -20,6 +20,7 @@ struct IoError {
     return IoError{code, what + ": " + code.message()};
   }
   bool not_found() const { return code == std::errc::no_such_file_or_directory; }
+  bool too_large() const { return code == std::errc::file_too_large; }
 };
 
 }  // namespace curtain_core::util

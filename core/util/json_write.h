@@ -3,14 +3,15 @@
 // two-space indentation, invalid UTF-8 replaced (U+FFFD) rather than thrown,
 // floats in their shortest round-trip form and non-finite floats as null.
 //
-// A record gives its JSON value through to_json_value, found by
-// argument-dependent lookup:
+// A record streams itself through write_json (json_stream.h), or gives a
+// value through to_json_value, found by argument-dependent lookup:
 //
 //   json::Out to_json_value(const Point& p) {
 //     return json::ObjectWriter().field("x", p.x).field("hint", p.hint).take();
 //   }
 //
-// and is written with json::write(p) (a value) or json::to_text(p).
+// and is written with json::to_text(p) (streamed when it can be) or
+// json::write(p) (a value).
 #pragma once
 
 #include <cmath>
@@ -24,15 +25,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/util/json_stream.h"
 #include "core/util/json_value.h"
 
 namespace curtain_core::util::json {
 
-using Out = nlohmann::ordered_json;
-
 template <class T, class = void>
 struct Writer {
-  static Out write(const T& v) { return to_json_value(v); }
+  static Out write(const T& v) {
+    if constexpr (has_write_json<T>::value) {
+      TreeStream tree;
+      write_json(tree, v);
+      return tree.take();
+    } else {
+      return to_json_value(v);
+    }
+  }
 };
 
 template <>
@@ -138,9 +146,13 @@ enum class Style { kCompact, kIndented };
 // trailing newline either way).
 std::string dump(const Out& value, Style style = Style::kCompact);
 
+// Straight into text, without building a value first.
 template <class T>
 std::string to_text(const T& v, Style style = Style::kCompact) {
-  return dump(json::write(v), style);
+  std::string text;
+  TextStream out(text, style == Style::kIndented);
+  write_value(out, v);
+  return text;
 }
 
 }  // namespace curtain_core::util::json

@@ -93,4 +93,13 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+std::string_view truncate_characters(std::string_view text, std::size_t max_characters) {
+  std::size_t end = 0;
+  for (std::size_t n = 0; n < max_characters && end < text.size(); ++n) {
+    const auto sequence = decode_utf8_front(text.substr(end));
+    end += sequence ? sequence->length : 1;
+  }
+  return text.substr(0, end);
+}
+
 }  // namespace curtain_core::util

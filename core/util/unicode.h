@@ -32,4 +32,8 @@ bool is_blank(std::string_view text);
 // True when the bytes are well-formed UTF-8.
 bool is_valid_utf8(std::string_view text);
 
+// The first `max_characters` characters of the text, never cutting one in
+// two; a byte that is not valid UTF-8 counts as one character.
+std::string_view truncate_characters(std::string_view text, std::size_t max_characters);
+
 }  // namespace curtain_core::util

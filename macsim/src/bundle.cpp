@@ -128,6 +128,11 @@ void set_info(Dictionary info) {
   std::lock_guard<std::mutex> lock(s.mutex);
   s.info = std::move(info);
 }
+void set_info_value(const std::string& key, PropertyValue value) {
+  State& s = started();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.info.insert_or_assign(key, std::move(value));
+}
 void set_process_name(std::string name) {
   State& s = started();
   std::lock_guard<std::mutex> lock(s.mutex);

@@ -28,6 +28,17 @@ std::uint64_t steady_ms() {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> g_manual_wall{false};
+std::atomic<double> g_wall_s{0};
+}  // namespace
+
+double wall_time_s() {
+  if (g_manual_wall.load()) return g_wall_s.load();
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
 std::uint64_t uptime_ms() {
   return g_manual.load() ? g_manual_now.load() : steady_ms();
 }
@@ -53,6 +64,15 @@ void sleep_for(std::uint64_t ms) {
 }
 
 namespace control {
+
+void set_wall_time_s(double seconds) {
+  g_wall_s.store(seconds);
+  g_manual_wall.store(true);
+}
+
+void use_system_wall() {
+  g_manual_wall.store(false);
+}
 
 void use_manual(std::uint64_t start_ms) {
   g_manual_now.store(start_ms);
@@ -88,5 +108,6 @@ void advance(std::uint64_t ms) {
 namespace macsim::detail {
 void reset_clock() {
   clock::control::use_system();
+  clock::control::use_system_wall();
 }
 }  // namespace macsim::detail

@@ -21,6 +21,7 @@ void reset_running_apps();
 void reset_bundle();
 void reset_os_version();
 void reset_text_metrics();
+void reset_bluetooth();
 
 // The clock tells the timers when it switches between manual and system
 // time, and when the manual clock moves.

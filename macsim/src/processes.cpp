@@ -16,6 +16,7 @@ std::atomic<std::int32_t> g_own_pid{static_cast<std::int32_t>(::getpid())};
 
 struct Table {
   std::mutex mutex;
+  std::optional<std::int32_t> responsible_pid;
   std::map<std::int32_t, std::string> paths;
   std::uint64_t lookups = 0;
 };
@@ -41,7 +42,19 @@ int path_of_pid(std::int32_t pid, char* buf, std::uint32_t size) {
   return static_cast<int>(it->second.size());
 }
 
+std::optional<std::int32_t> responsible_pid_for(std::int32_t) {
+  Table& t = table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  return t.responsible_pid;
+}
+
 namespace control {
+
+void set_responsible_pid(std::optional<std::int32_t> pid) {
+  Table& t = table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t.responsible_pid = pid;
+}
 
 void set_own_pid(std::int32_t pid) {
   g_own_pid.store(pid);
@@ -75,5 +88,6 @@ void reset_processes() {
   std::lock_guard<std::mutex> lock(t.mutex);
   t.paths.clear();
   t.lookups = 0;
+  t.responsible_pid.reset();
 }
 }  // namespace macsim::detail

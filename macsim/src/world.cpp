@@ -24,6 +24,7 @@ void reset() {
   detail::reset_bundle();
   detail::reset_os_version();
   detail::reset_text_metrics();
+  detail::reset_bluetooth();
 }
 
 }  // namespace macsim

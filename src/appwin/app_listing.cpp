@@ -54,18 +54,17 @@ json::ReadResult read_json(const json::Value& v, DesktopWindowSnapshot& out) {
       .read(v);
 }
 
-json::Out to_json_value(const RunningAppInfo& app) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const RunningAppInfo& app) {
+  json::ObjectStream(out)
       .field("pid", app.pid)
       .field("bundleId", app.bundle_id)
       .field("name", app.name)
       .field("isFrontmost", app.is_frontmost)
-      .field("isHidden", app.is_hidden)
-      .take();
+      .field("isHidden", app.is_hidden);
 }
 
-json::Out to_json_value(const OnScreenWindowInfo& w) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const OnScreenWindowInfo& w) {
+  json::ObjectStream(out)
       .field("windowId", w.window_id)
       .field("pid", w.pid)
       .field("bundleId", w.bundle_id)
@@ -74,8 +73,7 @@ json::Out to_json_value(const OnScreenWindowInfo& w) {
       .field("x", w.x)
       .field("y", w.y)
       .field("width", w.width)
-      .field("height", w.height)
-      .take();
+      .field("height", w.height);
 }
 
 std::vector<RunningAppInfo> read_running_apps(std::string_view text) {

@@ -51,8 +51,8 @@ curtain_core::util::json::ReadResult read_json(const curtain_core::util::json::V
 curtain_core::util::json::ReadResult read_json(const curtain_core::util::json::Value& v,
                                                DesktopWindowSnapshot& out);
 // Writers: the lowerCamelCase keys, all of them.
-curtain_core::util::json::Out to_json_value(const RunningAppInfo& app);
-curtain_core::util::json::Out to_json_value(const OnScreenWindowInfo& window);
+void write_json(curtain_core::util::json::Stream& out, const RunningAppInfo& app);
+void write_json(curtain_core::util::json::Stream& out, const OnScreenWindowInfo& window);
 
 // A native text as its list or snapshot; empty on any reading failure (the
 // whole text must be one JSON value).

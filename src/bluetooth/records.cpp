@@ -96,39 +96,36 @@ json::ReadResult read_json(const json::Value& v, BluetoothGuardConfig& out) {
       .read(v);
 }
 
-json::Out to_json_value(const SelectedBtTarget& t) {
-  return json::ObjectWriter().field("address", t.address).field("name", t.name).take();
+void write_json(json::Stream& out, const SelectedBtTarget& t) {
+  json::ObjectStream(out).field("address", t.address).field("name", t.name);
 }
 
-json::Out to_json_value(const BluetoothGuardConfig& c) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const BluetoothGuardConfig& c) {
+  json::ObjectStream(out)
       .field("enabled", c.enabled)
       .field("selectedDevices", c.selected_devices)
       .field("disconnectGraceSec", c.disconnect_grace_sec)
       .field("useRssiThreshold", c.use_rssi_threshold)
       .field("rssiThresholdDbm", c.rssi_threshold_dbm)
-      .field("lockScope", c.lock_scope)
-      .take();
+      .field("lockScope", c.lock_scope);
 }
 
-json::Out to_json_value(const BluetoothDeviceView& d) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const BluetoothDeviceView& d) {
+  json::ObjectStream(out)
       .field("address", d.address)
       .field("name", d.name)
       .field("near", d.near)
-      .field("signalDbm", d.signal_dbm)
-      .take();
+      .field("signalDbm", d.signal_dbm);
 }
 
-json::Out to_json_value(const BluetoothGuardRuntime& r) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const BluetoothGuardRuntime& r) {
+  json::ObjectStream(out)
       .field("listenState", r.listen_state)
       .field("guardState", r.guard_state)
       .field("graceRemainingSec", r.grace_remaining_sec)
       .field("devices", r.devices)
       .field("returnMarginDb", r.return_margin_db)
-      .field("silenceSec", r.silence_sec)
-      .take();
+      .field("silenceSec", r.silence_sec);
 }
 
 }  // namespace hushcurtain_apex_lib::apex_services::bluetooth

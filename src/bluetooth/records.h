@@ -97,9 +97,9 @@ struct BluetoothState {
 
 json::ReadResult read_json(const json::Value& v, SelectedBtTarget& out);
 json::ReadResult read_json(const json::Value& v, BluetoothGuardConfig& out);
-json::Out to_json_value(const SelectedBtTarget& t);
-json::Out to_json_value(const BluetoothGuardConfig& c);
-json::Out to_json_value(const BluetoothDeviceView& d);
-json::Out to_json_value(const BluetoothGuardRuntime& r);
+void write_json(json::Stream& out, const SelectedBtTarget& t);
+void write_json(json::Stream& out, const BluetoothGuardConfig& c);
+void write_json(json::Stream& out, const BluetoothDeviceView& d);
+void write_json(json::Stream& out, const BluetoothGuardRuntime& r);
 
 }  // namespace hushcurtain_apex_lib::apex_services::bluetooth

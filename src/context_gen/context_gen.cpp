@@ -49,8 +49,8 @@ json read_json(const fs::path& path) {
 
 void only_keys(const json& object, std::initializer_list<const char*> allowed,
                const std::string& where) {
-  for (const auto& [key, value] : object.items()) {
-    (void)value;
+  for (const auto& item : object.items()) {
+    const std::string& key = item.key();
     if (std::find_if(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }) ==
         allowed.end()) {
       fail(where + ": unknown key \"" + key + "\"");

@@ -59,8 +59,8 @@ json::ReadResult read_json(const json::Value& v, DisplayGateExtConfig& out) {
       .read(v);
 }
 
-json::Out to_json_value(const ScreenConfigOverride& o) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const ScreenConfigOverride& o) {
+  json::ObjectStream(out)
       .field("hardwareId", o.hardware_id)
       .field("screenName", o.screen_name)
       .field("enabledCustomAppearance", o.enabled_custom_appearance)
@@ -68,38 +68,34 @@ json::Out to_json_value(const ScreenConfigOverride& o) {
       .field("solidColorHex", o.solid_color_hex)
       .field("customImageDataUrl", o.custom_image_data_url)
       .field("imageFit", o.image_fit)
-      .field("showAgentHud", o.show_agent_hud)
-      .take();
+      .field("showAgentHud", o.show_agent_hud);
 }
 
-json::Out to_json_value(const DifferentialCurtainsConfig& c) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const DifferentialCurtainsConfig& c) {
+  json::ObjectStream(out)
       .field("showAgentHudOnDefault", c.show_agent_hud_on_default)
-      .field("screenOverrides", c.screen_overrides)
-      .take();
+      .field("screenOverrides", c.screen_overrides);
 }
 
-json::Out to_json_value(const HotspotPoint& p) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const HotspotPoint& p) {
+  json::ObjectStream(out)
       .field("id", p.id)
       .field("screenHardwareId", p.screen_hardware_id)
       .field("screenName", p.screen_name)
       .field("xNorm", p.x_norm)
       .field("yNorm", p.y_norm)
-      .field("radiusPx", p.radius_px)
-      .take();
+      .field("radiusPx", p.radius_px);
 }
 
-json::Out to_json_value(const HotspotExtConfig& c) {
-  return json::ObjectWriter().field("enabled", c.enabled).field("points", c.points).take();
+void write_json(json::Stream& out, const HotspotExtConfig& c) {
+  json::ObjectStream(out).field("enabled", c.enabled).field("points", c.points);
 }
 
-json::Out to_json_value(const DisplayGateExtConfig& c) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const DisplayGateExtConfig& c) {
+  json::ObjectStream(out)
       .field("boundVerificationScreenId", c.bound_verification_screen_id)
       .field("boundVerificationScreenName", c.bound_verification_screen_name)
-      .field("strictUnplugLockdown", c.strict_unplug_lockdown)
-      .take();
+      .field("strictUnplugLockdown", c.strict_unplug_lockdown);
 }
 
 namespace {

@@ -86,11 +86,11 @@ curtain_core::util::json::ReadResult read_json(const curtain_core::util::json::V
                                                HotspotExtConfig& out);
 curtain_core::util::json::ReadResult read_json(const curtain_core::util::json::Value& v,
                                                DisplayGateExtConfig& out);
-curtain_core::util::json::Out to_json_value(const ScreenConfigOverride& o);
-curtain_core::util::json::Out to_json_value(const DifferentialCurtainsConfig& c);
-curtain_core::util::json::Out to_json_value(const HotspotPoint& p);
-curtain_core::util::json::Out to_json_value(const HotspotExtConfig& c);
-curtain_core::util::json::Out to_json_value(const DisplayGateExtConfig& c);
+void write_json(curtain_core::util::json::Stream& out, const ScreenConfigOverride& o);
+void write_json(curtain_core::util::json::Stream& out, const DifferentialCurtainsConfig& c);
+void write_json(curtain_core::util::json::Stream& out, const HotspotPoint& p);
+void write_json(curtain_core::util::json::Stream& out, const HotspotExtConfig& c);
+void write_json(curtain_core::util::json::Stream& out, const DisplayGateExtConfig& c);
 
 // The values registered as the defaults of the three keys (null only if a
 // record could not be written).

@@ -68,13 +68,12 @@ json::ReadResult read_json(const json::Value& v, PersistedApexServices& out) {
       .read(v);
 }
 
-json::Out to_json_value(const PersistedApexServices& p) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const PersistedApexServices& p) {
+  json::ObjectStream(out)
       .field("windowSettings", p.window_settings)
       .field("autoAppRules", p.auto_app_rules)
       .field("perWindowThemes", per_window_themes_json(p.per_window_themes))
-      .field("bluetooth", p.bluetooth)
-      .take();
+      .field("bluetooth", p.bluetooth);
 }
 
 LoadedServices load_services_file(const fs::path& path) {

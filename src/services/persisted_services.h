@@ -35,7 +35,7 @@ struct PersistedApexServices {
 json::Out per_window_themes_json(const PerWindowThemes& themes);
 
 json::ReadResult read_json(const json::Value& v, PersistedApexServices& out);
-json::Out to_json_value(const PersistedApexServices& p);
+void write_json(json::Stream& out, const PersistedApexServices& p);
 
 // What start-up found in the data folder.
 struct LoadedServices {

@@ -226,7 +226,11 @@ RpcResult ApexServicesManager::handle_rpc(const deskapp::App& app,
         if (RuleRuntimeTrack* track = l->find_track(found->id)) track->is_locked = enabled;
       } else if (enabled) {
         AutoLockAppRule rule;
-        rule.id = "apprule-" + std::to_string(util::now_ms());
+        // Two rules made within one millisecond must not share an id: the id
+        // names the rule's track, its cover and what a delete removes.
+        std::uint64_t suffix = util::now_ms();
+        while (l->find_rule("apprule-" + std::to_string(suffix)) != nullptr) ++suffix;
+        rule.id = "apprule-" + std::to_string(suffix);
         rule.bundle_id = bundle_id;
         rule.app_name = app_name;
         rule.enabled = true;

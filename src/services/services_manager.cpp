@@ -190,7 +190,7 @@ deskapp::ShortcutHandler ApexServicesManager::window_shortcut_handler() const {
 }
 
 void ApexServicesManager::on_setup(const deskapp::App& app,
-                                   const curtain_core::engine::SharedCurtainEngine&) const {
+                                   const curtain_core::engine::SharedCurtainEngine& engine) const {
   auto inner = lock();
   const std::string accelerator = inner->persisted.window_settings.effective_shortcut();
   inner.unlock();
@@ -205,8 +205,7 @@ void ApexServicesManager::on_setup(const deskapp::App& app,
   inner.unlock();
 
   start_window_curtain_tracker(app);
-  // The Bluetooth away-lock watcher starts here, after the tracker, once it
-  // exists; its settings and state already live in ServicesInner.
+  start_bluetooth_watcher(app, engine);
 }
 
 }  // namespace hushcurtain_apex_lib::apex_services

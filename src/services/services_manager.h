@@ -66,6 +66,13 @@ struct TrackerTiming {
   TrackerSleeper sleep;
 };
 
+// The Bluetooth away-lock watcher's waits: one pass every `pass_period`,
+// and a refused absence lock asked for again after `retry_delay`.
+struct BluetoothWatcherTiming {
+  std::chrono::milliseconds pass_period{1800};
+  std::chrono::milliseconds retry_delay{30'000};
+};
+
 class ApexServicesManager {
  public:
   // Holds the services mutex; unlock() releases it early.
@@ -105,7 +112,7 @@ class ApexServicesManager {
                                        std::uint32_t window_id) const;
 
   // Setup hook (main thread, once): registers the quick-lock shortcut and
-  // starts the window-curtain tracker.
+  // starts the window-curtain tracker and the Bluetooth away-lock watcher.
   void on_setup(const deskapp::App& app,
                 const curtain_core::engine::SharedCurtainEngine& engine) const;
   // The quick-lock shortcut's handler: a press locks the frontmost window
@@ -120,6 +127,12 @@ class ApexServicesManager {
   // Starts the tracker thread (once; later calls do nothing). It ends when
   // the last handle of the services goes.
   void start_window_curtain_tracker(const deskapp::App& app, TrackerTiming timing = {}) const;
+
+  // Starts the Bluetooth away-lock watcher (once; later calls do nothing).
+  // It ends when the last handle of the services goes.
+  void start_bluetooth_watcher(const deskapp::App& app,
+                               const curtain_core::engine::SharedCurtainEngine& engine,
+                               BluetoothWatcherTiming timing = {}) const;
 
   // Window unlock by password: a quick lock with the main password, a rule
   // with its own password or else the main one. An unknown key succeeds.

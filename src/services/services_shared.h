@@ -21,8 +21,9 @@ struct ApexServicesManager::Shared {
   ServicesInner inner;
   std::shared_ptr<DesktopPlatform> platform;
   std::unique_ptr<ServicesFileWriter> writer;
-  // Last, so that it stops before the rest goes.
+  // Last, so that they stop before the rest goes.
   StoppableThread tracker;
+  StoppableThread bluetooth_watcher;
 };
 
 }  // namespace hushcurtain_apex_lib::apex_services

@@ -2,8 +2,8 @@
 
 namespace hushcurtain_apex_lib::apex_services {
 
-json::Out to_json_value(const QuickLockView& v) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const QuickLockView& v) {
+  json::ObjectStream(out)
       .field("key", v.key)
       .field("scope", v.scope)
       .field("windowId", v.window_id)
@@ -13,12 +13,11 @@ json::Out to_json_value(const QuickLockView& v) {
       .field("themeOverride", v.theme_override)
       .field("effectiveTheme", v.effective_theme)
       .field("allowAgentClickThrough", v.allow_agent_click_through)
-      .field("lastError", v.last_error)
-      .take();
+      .field("lastError", v.last_error);
 }
 
-json::Out to_json_value(const AutoLockAppRuleView& v) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const AutoLockAppRuleView& v) {
+  json::ObjectStream(out)
       .field("id", v.id)
       .field("bundleId", v.bundle_id)
       .field("appName", v.app_name)
@@ -29,12 +28,11 @@ json::Out to_json_value(const AutoLockAppRuleView& v) {
       .field("allowAgentClickThrough", v.allow_agent_click_through)
       .field("isLocked", v.is_locked)
       .field("coveredWindowCount", v.covered_window_count)
-      .field("lastError", v.last_error)
-      .take();
+      .field("lastError", v.last_error);
 }
 
-json::Out to_json_value(const ApexServicesSnapshot& s) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const ApexServicesSnapshot& s) {
+  json::ObjectStream(out)
       .field("windowSettings", s.window_settings)
       .field("shortcutError", s.shortcut_error)
       .field("quickLocks", s.quick_locks)
@@ -43,12 +41,11 @@ json::Out to_json_value(const ApexServicesSnapshot& s) {
       .field("runningApps", s.running_apps)
       .field("openWindows", s.open_windows)
       .field("bluetoothConfig", s.bluetooth_config)
-      .field("bluetoothRuntime", s.bluetooth_runtime)
-      .take();
+      .field("bluetoothRuntime", s.bluetooth_runtime);
 }
 
-json::Out to_json_value(const ActiveWindowOverlayInfo& o) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const ActiveWindowOverlayInfo& o) {
+  json::ObjectStream(out)
       .field("targetKey", o.target_key)
       .field("windowId", o.window_id)
       .field("titleLabel", o.title_label)
@@ -56,8 +53,7 @@ json::Out to_json_value(const ActiveWindowOverlayInfo& o) {
       .field("effectiveTheme", o.effective_theme)
       .field("hasCustomPassword", o.has_custom_password)
       .field("allowAgentClickThrough", o.allow_agent_click_through)
-      .field("lastError", o.last_error)
-      .take();
+      .field("lastError", o.last_error);
 }
 
 nlohmann::json sorted_json(const json::Out& value) {

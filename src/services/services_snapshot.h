@@ -66,10 +66,10 @@ struct ActiveWindowOverlayInfo {
   std::optional<Text> last_error;
 };
 
-json::Out to_json_value(const QuickLockView& v);
-json::Out to_json_value(const AutoLockAppRuleView& v);
-json::Out to_json_value(const ApexServicesSnapshot& s);
-json::Out to_json_value(const ActiveWindowOverlayInfo& o);
+void write_json(json::Stream& out, const QuickLockView& v);
+void write_json(json::Stream& out, const AutoLockAppRuleView& v);
+void write_json(json::Stream& out, const ApexServicesSnapshot& s);
+void write_json(json::Stream& out, const ActiveWindowOverlayInfo& o);
 
 // The JSON of a record as method replies carry it: members of every object
 // in ascending byte order of their keys.

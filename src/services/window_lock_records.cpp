@@ -35,27 +35,25 @@ json::ReadResult read_json(const json::Value& v, AutoLockAppRule& out) {
       .read(v);
 }
 
-json::Out to_json_value(const WindowLockGlobalSettings& s) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const WindowLockGlobalSettings& s) {
+  json::ObjectStream(out)
       .field("quickShortcutEnabled", s.quick_shortcut_enabled)
       .field("quickShortcut", s.quick_shortcut)
       .field("quickLockScope", s.quick_lock_scope)
       .field("defaultCurtainTheme", s.default_curtain_theme)
       .field("defaultAllowAgentClickThrough", s.default_allow_agent_click_through)
-      .field("defaultInactiveDelaySec", s.default_inactive_delay_sec)
-      .take();
+      .field("defaultInactiveDelaySec", s.default_inactive_delay_sec);
 }
 
-json::Out to_json_value(const AutoLockAppRule& r) {
-  return json::ObjectWriter()
+void write_json(json::Stream& out, const AutoLockAppRule& r) {
+  json::ObjectStream(out)
       .field("id", r.id)
       .field("bundleId", r.bundle_id)
       .field("appName", r.app_name)
       .field("enabled", r.enabled)
       .field("themeOverride", r.theme_override)
       .field("customPasswordHash", r.custom_password_hash)
-      .field("allowAgentClickThrough", r.allow_agent_click_through)
-      .take();
+      .field("allowAgentClickThrough", r.allow_agent_click_through);
 }
 
 }  // namespace hushcurtain_apex_lib::apex_services

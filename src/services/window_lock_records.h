@@ -92,7 +92,7 @@ struct RuleRuntimeTrack {
 
 json::ReadResult read_json(const json::Value& v, WindowLockGlobalSettings& out);
 json::ReadResult read_json(const json::Value& v, AutoLockAppRule& out);
-json::Out to_json_value(const WindowLockGlobalSettings& s);
-json::Out to_json_value(const AutoLockAppRule& r);
+void write_json(json::Stream& out, const WindowLockGlobalSettings& s);
+void write_json(json::Stream& out, const AutoLockAppRule& r);
 
 }  // namespace hushcurtain_apex_lib::apex_services

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/bridge/detail/request_head_copy.h"
 #include "core/bridge/detail/server_core.h"
 #include "core/bridge/http_date.h"
 
@@ -29,14 +30,11 @@ std::string date_now() {
   return format_http_date(std::chrono::system_clock::now());
 }
 
-std::string_view view(boost::beast::string_view text) {
-  return {text.data(), text.size()};
-}
-
 }  // namespace
 
-HttpConnection::HttpConnection(std::shared_ptr<ServerCore> core, tcp::socket socket)
-    : core_(std::move(core)), stream_(std::move(socket)) {}
+HttpConnection::HttpConnection(std::shared_ptr<ServerCore> core, tcp::socket socket,
+                               bool head_arrived)
+    : core_(std::move(core)), stream_(std::move(socket)), head_arrived_(head_arrived) {}
 
 void HttpConnection::start() {
   read_head();
@@ -44,6 +42,10 @@ void HttpConnection::start() {
 
 void HttpConnection::abort() {
   close();
+}
+
+bool HttpConnection::whole_head_waiting() {
+  return !closed_ && !lingering_ && peek_arrival(stream_.socket()) == Arrival::head;
 }
 
 void HttpConnection::read_head() {
@@ -60,14 +62,28 @@ void HttpConnection::read_head() {
   body_parser_.reset();
   reply_.reset();
   head_reply_.reset();
-  stream_.expires_after(core_->options().idle_timeout);
+  head_.reset();
+  // A new connection owes its head soon; a kept one may idle longer. Either
+  // may be pushed out for a newcomer while it owes one.
+  stream_.expires_after(requests_ == 0 ? core_->options().head_timeout
+                                       : core_->options().idle_timeout);
+  if (!head_wait_ && !(head_arrived_ && requests_ == 0))
+    head_wait_ = core_->head_wait_started(this);
   http::async_read_header(
       stream_, buffer_, *head_parser_,
       [self = shared_from_this()](const error_code& ec, std::size_t) { self->on_head(ec); });
 }
 
+void HttpConnection::end_head_wait() {
+  if (!head_wait_) return;
+  core_->head_wait_ended(*head_wait_);
+  head_wait_.reset();
+}
+
 void HttpConnection::on_head(const error_code& ec) {
   if (closed_) return;
+  end_head_wait();
+  ++requests_;
   if (ec == http::error::header_limit) {
     reject_head(431);
     return;
@@ -84,23 +100,38 @@ void HttpConnection::on_head(const error_code& ec) {
   stream_.expires_never();
 
   const auto& request = head_parser_->get();
-  auto head = std::make_shared<RequestHead>();
-  head->method = std::string(view(request.method_string()));
-  head->target = std::string(view(request.target()));
-  head->version = request.version();
-  for (const auto& field : request) {
-    head->headers.push_back(
-        {std::string(view(field.name_string())), std::string(view(field.value()))});
-  }
-  expects_continue_ =
-      request.version() >= 11 && ascii_iequals(view(request[http::field::expect]), "100-continue");
-  head->expects_continue = expects_continue_;
+  auto head = std::make_shared<RequestHead>(copy_head(request));
+  expects_continue_ = head->expects_continue;
   version_ = request.version();
   client_keep_alive_ = request.keep_alive();
   head_request_ = request.method() == http::verb::head;
   body_settled_ = head_parser_->is_done();
+  head_ = std::move(head);
 
-  core_->enqueue(HttpExchange(shared_from_this(), std::move(head), !body_settled_));
+  const AdmitBody& admit = core_->options().admit_body;
+  if (!admit) {
+    core_->enqueue(HttpExchange(shared_from_this(), head_, !body_settled_));
+    return;
+  }
+  if (!admit(*head_)) {
+    // Refused on its head: the body stays unread.
+    deliver({{}, body_settled_ ? BodyReadStatus::complete : BodyReadStatus::failed});
+    return;
+  }
+  reading_eagerly_ = true;
+  start_body();
+}
+
+void HttpConnection::deliver(RequestBody body) {
+  reading_eagerly_ = false;
+  const ServeInline& serve = core_->options().serve_inline;
+  if (serve && core_->consumer_idle()) {
+    if (std::optional<HttpReply> reply = serve(*head_, body)) {
+      write_reply(std::move(*reply));
+      return;
+    }
+  }
+  core_->enqueue(HttpExchange(shared_from_this(), head_, std::move(body)));
 }
 
 void HttpConnection::reject_head(unsigned status) {
@@ -177,6 +208,10 @@ void HttpConnection::read_body_bytes() {
 
 void HttpConnection::finish_body(BodyReadStatus status) {
   stream_.expires_never();
+  if (reading_eagerly_) {
+    deliver({body_parser_ ? std::move(body_parser_->get().body()) : std::string{}, status});
+    return;
+  }
   RequestBody body{body_parser_ ? std::move(body_parser_->get().body()) : std::string{}, status};
   {
     std::lock_guard lock(core_->mutex);
@@ -187,12 +222,14 @@ void HttpConnection::finish_body(BodyReadStatus status) {
 }
 
 void HttpConnection::respond(HttpReply reply) {
+  core_->exchange_finished();
   core_->post_if_running([self = shared_from_this(), reply = std::move(reply)]() mutable {
     self->write_reply(std::move(reply));
   });
 }
 
 void HttpConnection::abandon() {
+  core_->exchange_finished();
   core_->post_if_running([self = shared_from_this()] { self->close(); });
 }
 
@@ -248,11 +285,14 @@ void HttpConnection::linger() {
     close();
     return;
   }
+  lingering_ = true;
   error_code ignored;
   stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
   // Whatever is still buffered or arrives is dropped unparsed.
   buffer_.consume(buffer_.size());
   stream_.expires_after(core_->options().linger_timeout);
+  // It owes nothing more: a newcomer may push it out.
+  if (!head_wait_) head_wait_ = core_->head_wait_started(this);
   drain();
 }
 
@@ -270,6 +310,7 @@ void HttpConnection::drain() {
 void HttpConnection::close() {
   if (closed_) return;
   closed_ = true;
+  end_head_wait();
   error_code ignored;
   stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
   stream_.close();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <list>
 #include <memory>
 #include <optional>
 
@@ -17,11 +18,16 @@ class ServerCore;
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
-  HttpConnection(std::shared_ptr<ServerCore> core, boost::asio::ip::tcp::socket socket);
+  // `head_arrived`: its whole first head is waiting in the socket, so it
+  // owes nothing and is not pushed out for a newcomer.
+  HttpConnection(std::shared_ptr<ServerCore> core, boost::asio::ip::tcp::socket socket,
+                 bool head_arrived = false);
 
   // I/O thread.
   void start();
   void abort();
+  // True while it waits for a head that has arrived whole in its socket.
+  bool whole_head_waiting();
 
   // Consumer thread.
   RequestBody read_body();
@@ -31,6 +37,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  private:
   void read_head();
   void on_head(const boost::system::error_code& ec);
+  void end_head_wait();
+  // Hands a complete request (or a refused head) on: served on the I/O
+  // thread when the server allows it, else queued for the consumer.
+  void deliver(RequestBody body);
   void reject_head(unsigned status);
   void start_body();
   void read_body_bytes();
@@ -46,7 +56,17 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
 
+  // I/O thread: the place in the server's list of connections that may be
+  // pushed out (they owe a head, or linger after their last reply), and
+  // how many requests this connection has sent.
+  std::optional<std::list<HttpConnection*>::iterator> head_wait_;
+  std::size_t requests_ = 0;
+  bool head_arrived_ = false;
+  bool lingering_ = false;  // after its last reply, owing nothing
+
   // I/O thread: the request being served.
+  std::shared_ptr<const RequestHead> head_;
+  bool reading_eagerly_ = false;  // the body is read before the request is queued
   std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> head_parser_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> body_parser_;
   bool body_settled_ = false;  // the body was read whole, or there was none

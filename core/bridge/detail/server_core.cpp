@@ -1,5 +1,7 @@
 #include "core/bridge/detail/server_core.h"
 
+#include <array>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,12 +61,25 @@ bool ServerCore::post_if_running(std::function<void()> work) {
   return true;
 }
 
+// What the client has sent so far, left unread.
+Arrival peek_arrival(tcp::socket& socket) {
+  std::array<char, 8 * 1024> bytes;
+  boost::system::error_code ec;
+  socket.non_blocking(true, ec);
+  const std::size_t n = ec ? 0 : socket.receive(asio::buffer(bytes), tcp::socket::message_peek, ec);
+  if (ec || n == 0) return Arrival::nothing;
+  return std::string_view(bytes.data(), n).find("\r\n\r\n") != std::string_view::npos
+             ? Arrival::head
+             : Arrival::part_of_a_head;
+}
+
 void ServerCore::accept_next() {
   if (shutting_down_) return;
-  if (connections_.size() >= options_.max_connections) {
+  if (!parked_.empty()) {
     accept_paused_ = true;
     return;
   }
+  accept_paused_ = false;
   acceptor_.async_accept(
       [self = shared_from_this()](const boost::system::error_code& ec, tcp::socket socket) {
         self->on_accept(ec, std::move(socket));
@@ -82,20 +97,113 @@ void ServerCore::on_accept(const boost::system::error_code& ec, tcp::socket sock
     });
     return;
   }
+  // Take what else waits in the backlog now, so that a flood of idle
+  // connections costs one accept each and a client behind them gets its
+  // turn quickly. A connection that has sent nothing although others queued
+  // behind it gets no slot at the cap: a real client's head has arrived by
+  // then (the last one taken may still be on its way, and is kept).
+  // A client may be a moment late with its first bytes, so the silent ones
+  // are looked at again once the whole batch is in, and only those still
+  // silent then are closed.
+  boost::system::error_code ignored;
+  acceptor_.non_blocking(true, ignored);
+  std::vector<tcp::socket> silent;
+  std::optional<tcp::socket> current(std::move(socket));
+  for (std::size_t taken = 1; current; ++taken) {
+    std::optional<tcp::socket> next;
+    if (taken < kAcceptBatch && parked_.empty()) {
+      boost::system::error_code again;
+      tcp::socket more = acceptor_.accept(again);
+      if (!again) next.emplace(std::move(more));
+    }
+    const Arrival arrival = peek_arrival(*current);
+    if (next && arrival == Arrival::nothing && connections_.size() >= options_.max_connections) {
+      silent.push_back(std::move(*current));
+    } else {
+      parked_.push_back({std::move(*current), arrival == Arrival::head});
+      make_room();
+    }
+    current = std::move(next);
+  }
+  for (tcp::socket& late : silent) {
+    const Arrival arrival = peek_arrival(late);
+    if (arrival == Arrival::nothing) {
+      late.close(ignored);
+    } else {
+      parked_.push_back({std::move(late), arrival == Arrival::head});
+      make_room();
+    }
+  }
+  accept_next();
+}
+
+void ServerCore::make_room() {
+  if (parked_.empty() || shutting_down_) return;
+  // Connections that send nothing must not shut out the ones that do: the
+  // one that has waited longest for its head makes room.
+  // One whose whole head already waits in its socket is skipped: it is
+  // about to be read, not idle.
+  if (connections_.size() >= options_.max_connections) {
+    for (auto it = waiting_heads_.begin(); it != waiting_heads_.end();) {
+      auto found = connections_.find(*it);
+      auto connection = found != connections_.end() ? found->second.lock() : nullptr;
+      if (!connection) {
+        it = waiting_heads_.erase(it);
+        continue;
+      }
+      if (connection->whole_head_waiting()) {
+        ++it;
+        continue;
+      }
+      connection->abort();  // closing calls make_room() again
+      return;
+    }
+  }
+  if (connections_.size() >= options_.max_connections) return;  // every one has sent its head
+  Parked newcomer = std::move(parked_.front());
+  parked_.pop_front();
+  admit(std::move(newcomer.socket), newcomer.head_arrived);
+  if (!parked_.empty()) {
+    make_room();
+  } else if (accept_paused_) {
+    accept_next();
+  }
+}
+
+void ServerCore::admit(tcp::socket socket, bool head_arrived) {
   boost::system::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);
-  auto connection = std::make_shared<HttpConnection>(shared_from_this(), std::move(socket));
+  auto connection =
+      std::make_shared<HttpConnection>(shared_from_this(), std::move(socket), head_arrived);
   connections_.emplace(connection.get(), connection);
   connection->start();
-  accept_next();
 }
 
 void ServerCore::connection_closed(HttpConnection* connection) {
   connections_.erase(connection);
-  if (accept_paused_ && !shutting_down_ && connections_.size() < options_.max_connections) {
-    accept_paused_ = false;
-    accept_next();
-  }
+  make_room();
+}
+
+std::list<HttpConnection*>::iterator ServerCore::head_wait_started(HttpConnection* connection) {
+  auto position = waiting_heads_.insert(waiting_heads_.end(), connection);
+  // A parked newcomer may now push someone out; not from inside this
+  // connection's own call.
+  if (!parked_.empty()) asio::post(io_, [self = shared_from_this()] { self->make_room(); });
+  return position;
+}
+
+void ServerCore::head_wait_ended(std::list<HttpConnection*>::iterator position) {
+  waiting_heads_.erase(position);
+}
+
+bool ServerCore::consumer_idle() {
+  std::lock_guard lock(mutex);
+  return !stopped_ && unfinished_ == 0;
+}
+
+void ServerCore::exchange_finished() {
+  std::lock_guard lock(mutex);
+  if (unfinished_ > 0) --unfinished_;
 }
 
 void ServerCore::enqueue(HttpExchange exchange) {
@@ -103,6 +211,7 @@ void ServerCore::enqueue(HttpExchange exchange) {
     std::lock_guard lock(mutex);
     if (stopped_) return;  // `exchange` is dropped after the lock is released
     queue_.push_back(std::move(exchange));
+    ++unfinished_;
   }
   changed.notify_all();
 }
@@ -147,6 +256,9 @@ void ServerCore::shut_down() {
   }
   for (auto& connection : open) connection->abort();
   connections_.clear();
+  waiting_heads_.clear();
+  for (Parked& newcomer : parked_) newcomer.socket.close(ignored);
+  parked_.clear();
   // With the listener and the sockets closed, their handlers finish with
   // errors, and then run() returns.
   keep_running_.reset();

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -20,6 +22,11 @@
 namespace curtain_core::bridge::detail {
 
 class HttpConnection;
+
+enum class Arrival { nothing, part_of_a_head, head };
+
+// What the client has sent so far, left unread in the socket.
+Arrival peek_arrival(boost::asio::ip::tcp::socket& socket);
 
 class ServerCore : public std::enable_shared_from_this<ServerCore> {
  public:
@@ -40,6 +47,16 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   void enqueue(HttpExchange exchange);
   // I/O thread: a connection is closed for good.
   void connection_closed(HttpConnection* connection);
+  // I/O thread: the connection waits for a request head or lingers after
+  // its last reply, so it may be pushed out at the cap; or no longer does.
+  std::list<HttpConnection*>::iterator head_wait_started(HttpConnection* connection);
+  void head_wait_ended(std::list<HttpConnection*>::iterator position);
+
+  // True while nothing is queued or in the consumer's hands, so that a
+  // request served on the I/O thread keeps its turn. Any thread.
+  bool consumer_idle();
+  // The consumer has answered or dropped one exchange it was handed.
+  void exchange_finished();
   // I/O thread: true once shut-down has begun.
   bool shutting_down() const { return shutting_down_; }
 
@@ -57,6 +74,10 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
  private:
   void accept_next();
   void on_accept(const boost::system::error_code& ec, boost::asio::ip::tcp::socket socket);
+  // Starts the parked newcomer once there is room, pushing out the oldest
+  // connection that owes a head when there is none.
+  void make_room();
+  void admit(boost::asio::ip::tcp::socket socket, bool head_arrived);
   void shut_down();
 
   const LoopbackServerOptions options_;
@@ -67,11 +88,22 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
 
   // I/O thread.
   std::unordered_map<HttpConnection*, std::weak_ptr<HttpConnection>> connections_;
+  std::list<HttpConnection*> waiting_heads_;  // oldest first
+  // Accepted at the cap while every connection had sent its head: they wait
+  // for room, and accepting pauses meanwhile.
+  struct Parked {
+    boost::asio::ip::tcp::socket socket;
+    bool head_arrived = false;  // its whole first head is in the socket already
+  };
+  std::deque<Parked> parked_;
+  // Connections taken from the backlog at one wake-up, at most.
+  static constexpr std::size_t kAcceptBatch = 256;
   bool accept_paused_ = false;
   bool shutting_down_ = false;
 
   // Behind `mutex`.
   std::deque<HttpExchange> queue_;
+  std::size_t unfinished_ = 0;  // exchanges queued or in the consumer's hands
   bool stopped_ = false;
 };
 

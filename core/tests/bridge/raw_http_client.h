@@ -32,6 +32,7 @@ class RawHttpClient {
   RawHttpClient& operator=(const RawHttpClient&) = delete;
 
   bool connected() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
   bool send(std::string_view bytes);
   void shutdown_send();
   void close();

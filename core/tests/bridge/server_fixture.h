@@ -19,6 +19,7 @@ using curtain_core::bridge::LoopbackServerOptions;
 
 inline LoopbackServerOptions fast_options() {
   LoopbackServerOptions options;
+  options.head_timeout = 5s;
   options.idle_timeout = 5s;
   options.body_timeout = 2s;
   options.write_timeout = 2s;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -21,6 +22,9 @@ namespace bridge_test {
 namespace {
 
 using curtain_core::bridge::BodyReadStatus;
+using curtain_core::bridge::HttpReply;
+using curtain_core::bridge::RequestBody;
+using curtain_core::bridge::RequestHead;
 
 // A plain listening socket, without SO_REUSEADDR, on 127.0.0.1.
 class PlainListener {
@@ -202,9 +206,56 @@ TEST_F(HttpTransportTest, ConcurrentClientsAreEachServedOnceAndOneAtATime) {
   }
 }
 
-TEST_F(HttpTransportTest, IdleConnectionsAreClosed) {
+// Quick requests are answered on the I/O thread with no consumer at all,
+// but only while nothing is queued or in the consumer's hands.
+TEST_F(HttpTransportTest, QuickRequestsAreServedInlineOnlyWhileNothingIsInHand) {
   LoopbackServerOptions options = fast_options();
-  options.idle_timeout = 150ms;
+  std::atomic<int> served_inline{0};
+  options.admit_body = [](const RequestHead&) { return true; };
+  options.serve_inline = [&](const RequestHead& head,
+                             const RequestBody& body) -> std::optional<HttpReply> {
+    if (head.target != "/quick") return std::nullopt;
+    ++served_inline;
+    return HttpReply{200, "text/plain", "inline " + body.bytes};
+  };
+  start(options);
+
+  RawHttpClient quick(port());
+  ASSERT_TRUE(quick.send(make_request("POST", "/quick", {}, "a")));
+  auto reply = quick.read_response();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body, "inline a");
+  EXPECT_TRUE(nothing_queued(50ms));
+
+  RawHttpClient slow(port());
+  ASSERT_TRUE(slow.send(make_request("POST", "/lock", {}, "{}")));
+  auto lock = take();
+  ASSERT_TRUE(lock);
+  EXPECT_EQ(lock->read_body().bytes, "{}");  // read already, on the I/O thread
+  // While the lock is in hand the quick request waits its turn in the queue.
+  ASSERT_TRUE(quick.send(make_request("POST", "/quick", {}, "b")));
+  EXPECT_TRUE(quick.silent_for(150ms));
+  lock->respond({200, "text/plain", "locked"});
+  auto queued = take();
+  ASSERT_TRUE(queued);
+  EXPECT_EQ(queued->target(), "/quick");
+  queued->respond({200, "text/plain", "by the consumer"});
+  reply = quick.read_response();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body, "by the consumer");
+
+  // Once the consumer holds nothing, quick requests go inline again.
+  ASSERT_TRUE(quick.send(make_request("POST", "/quick", {}, "c")));
+  reply = quick.read_response();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body, "inline c");
+  EXPECT_EQ(served_inline.load(), 2);
+}
+
+TEST_F(HttpTransportTest, ConnectionsThatOweTheirHeadAreClosed) {
+  LoopbackServerOptions options = fast_options();
+  options.head_timeout = 150ms;
+  options.idle_timeout = 600ms;
   start(options);
   RawHttpClient idle(port());
   EXPECT_TRUE(idle.closed_within(3s));
@@ -212,23 +263,56 @@ TEST_F(HttpTransportTest, IdleConnectionsAreClosed) {
   ASSERT_TRUE(partial.send("GET /status HTTP/1.1\r\nHost: x\r\n"));  // head never ends
   EXPECT_TRUE(partial.closed_within(3s));
   EXPECT_TRUE(nothing_queued(50ms));
+
+  // A kept connection has the longer idle time for its next head.
+  RawHttpClient kept(port());
+  ASSERT_TRUE(kept.send(make_request("GET", "/one")));
+  auto exchange = take();
+  ASSERT_TRUE(exchange);
+  exchange->respond({200, "text/plain", "ok"});
+  ASSERT_TRUE(kept.read_response());
+  EXPECT_TRUE(kept.silent_for(300ms));
+  EXPECT_TRUE(kept.closed_within(3s));
 }
 
-TEST_F(HttpTransportTest, ConnectionsBeyondTheCapWaitForAFreeSlot) {
+TEST_F(HttpTransportTest, AtTheCapTheOldestConnectionOwingAHeadMakesRoom) {
+  LoopbackServerOptions options = fast_options();
+  options.max_connections = 2;
+  start(options);
+  RawHttpClient oldest(port());
+  ASSERT_TRUE(oldest.silent_for(50ms));  // accepted before the next one
+  RawHttpClient slow(port());
+  ASSERT_TRUE(slow.send("GET /slow HTTP/1.1\r\n"));  // a head begun, not finished
+  ASSERT_TRUE(slow.silent_for(50ms));
+
+  RawHttpClient newcomer(port());
+  ASSERT_TRUE(newcomer.send(make_request("GET", "/new")));
+  auto exchange = take();
+  ASSERT_TRUE(exchange);
+  EXPECT_EQ(exchange->target(), "/new");
+  EXPECT_TRUE(oldest.closed_within(3s));
+  ASSERT_TRUE(slow.send("\r\n"));  // the younger one was kept
+  auto finished = take();
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(finished->target(), "/slow");
+}
+
+TEST_F(HttpTransportTest, ConnectionsBeyondTheCapWaitWhileEveryOneHasSentItsHead) {
   LoopbackServerOptions options = fast_options();
   options.max_connections = 1;
   start(options);
   RawHttpClient first(port());
   ASSERT_TRUE(first.send(make_request("GET", "/first")));
   auto exchange = take();
-  ASSERT_TRUE(exchange);
-  exchange->respond({200, "text/plain", "ok"});
-  ASSERT_TRUE(first.read_response());
+  ASSERT_TRUE(exchange);  // held unanswered: the connection owes nothing
 
-  RawHttpClient second(port());  // in the backlog while the first stays open
+  RawHttpClient second(port());  // in the backlog while the first is served
   ASSERT_TRUE(second.send(make_request("GET", "/second")));
   EXPECT_TRUE(nothing_queued(150ms));
-  first.close();
+  HttpReply last{200, "text/plain", "ok"};
+  last.close_connection = true;
+  exchange->respond(last);
+  ASSERT_TRUE(first.read_response());
   auto waited = take();
   ASSERT_TRUE(waited);
   EXPECT_EQ(waited->target(), "/second");

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/util/clock.h"
+#include "core/util/json.h"
+#include "core/util/unicode.h"
 #include "engine_fixture.h"
 
 namespace engine_test {
@@ -58,6 +60,27 @@ TEST_F(AgentTelemetryTest, KeepsTheLastTwelveLogLinesOldestFirst) {
   ASSERT_EQ(logs.size(), 12u);
   EXPECT_EQ(logs.front().text, "line 2");
   EXPECT_EQ(logs.back().text, "line 13");
+}
+
+TEST_F(AgentTelemetryTest, LongTextsAreCutToWholeCharacters) {
+  // "é" is two bytes: a cut by bytes would split one.
+  std::string huge;
+  for (int i = 0; i < 600'000; ++i) huge += "\xc3\xa9";
+  for (int i = 0; i < 12; ++i) {
+    engine_->update_agent_telemetry(app_, huge, huge, std::nullopt, huge, huge);
+  }
+  const auto c = card();
+  const auto characters = [](const std::string& s) {
+    EXPECT_TRUE(curtain_core::util::is_valid_utf8(s));
+    return s.size() / 2;
+  };
+  EXPECT_EQ(characters(c.agent_name), 80u);
+  EXPECT_EQ(characters(c.current_task), 500u);
+  EXPECT_EQ(characters(c.status), 40u);
+  ASSERT_EQ(c.recent_logs.size(), 12u);
+  for (const auto& line : c.recent_logs) EXPECT_EQ(characters(line.text), 300u);
+  // Twelve megabyte lines once made every snapshot twelve megabytes.
+  EXPECT_LT(curtain_core::util::json::to_text(c).size(), 16'000u);
 }
 
 }  // namespace

@@ -6,10 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <vector>
 
 #include "core/models/private_file.h"
 #include "core/models/secrets.h"
+#include "core/util/clock.h"
 #include "models/temp_home.h"
 
 namespace curtain_core::models::disk {
@@ -105,6 +109,53 @@ TEST_F(PrivateFileTest, FailedRenameLeavesNothingBehind) {
   EXPECT_EQ(count_temp_files(dir), 0u);
 }
 
+TEST_F(PrivateFileTest, StartUpRemovesOnlyOwnLeftoverTempFiles) {
+  auto dir = curtain_data_dir();
+  const auto started = util::process_start_time();
+  const auto at = [](const fs::path& p, std::chrono::system_clock::time_point t) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch());
+    const timespec times[2] = {{ns.count() / 1'000'000'000, ns.count() % 1'000'000'000},
+                               {ns.count() / 1'000'000'000, ns.count() % 1'000'000'000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << p;
+  };
+  const std::string leftover_a = ".Ab3dEfGh1jKlMn0p.tmp", leftover_b = ".0000000000000000.tmp";
+  const std::string in_flight = ".zzzzzzzzzzzzzzzz.tmp";  // a save of this run
+  const std::vector<std::string> not_ours = {"config.json", ".short.tmp", ".Ab3dEfGh1jKlMn0p.tmpx",
+                                             ".Ab3dEfGh1jKl-n0p.tmp", "xAb3dEfGh1jKlMn0p.tmp"};
+  for (const auto& name : not_ours) write_raw(dir / name, "keep");
+  for (const auto& name : {leftover_a, leftover_b, in_flight}) write_raw(dir / name, "secret");
+  for (const auto& name : not_ours) at(dir / name, started - std::chrono::hours(1));
+  at(dir / leftover_a, started - std::chrono::hours(1));
+  at(dir / leftover_b, started - std::chrono::seconds(1));
+  at(dir / in_flight, started + std::chrono::seconds(1));
+  fs::create_directory(dir / ".dddddddddddddddd.tmp");  // not a file
+  fs::create_symlink(dir / "config.json", dir / ".llllllllllllllll.tmp");
+  std::string foreign;
+  if (::geteuid() == 0) {  // only root can give a file away
+    foreign = ".ffffffffffffffff.tmp";
+    write_raw(dir / foreign, "theirs");
+    at(dir / foreign, started - std::chrono::hours(1));
+    ASSERT_EQ(::chown((dir / foreign).c_str(), 4242, 4242), 0);
+  }
+
+  EXPECT_EQ(private_file::remove_leftover_temp_files(dir, started), 2u);
+  EXPECT_FALSE(fs::exists(dir / leftover_a));
+  EXPECT_FALSE(fs::exists(dir / leftover_b));
+  EXPECT_TRUE(fs::exists(dir / in_flight));
+  for (const auto& name : not_ours) EXPECT_EQ(contents(dir / name), "keep") << name;
+  EXPECT_TRUE(fs::is_directory(dir / ".dddddddddddddddd.tmp"));
+  EXPECT_TRUE(fs::is_symlink(dir / ".llllllllllllllll.tmp"));
+  if (!foreign.empty()) {
+    EXPECT_TRUE(fs::exists(dir / foreign));
+  }
+
+  // A folder that is not private is not touched at all.
+  at(dir / in_flight, started - std::chrono::hours(1));
+  ::chmod(dir.c_str(), 0777);
+  EXPECT_EQ(private_file::remove_leftover_temp_files(dir, started), 0u);
+  EXPECT_TRUE(fs::exists(dir / in_flight));
+}
+
 using ConfigTest = TempHome;
 
 TEST_F(ConfigTest, FirstRunCreatesThePrivateConfig) {
@@ -184,13 +235,14 @@ TEST_F(ConfigTest, ArrayFormWithOrWithoutMarker) {
 TEST_F(ConfigTest, UnparseableFileIsMovedAsideNotLost) {
   fs::create_directories(data_dir());
   const std::string broken = R"({"settings":{},"pinHash":"precious"})";  // no recovery code
+  unsigned copy = 0;
   for (const std::string& text :
        {broken, std::string("not json"), std::string("{\"settings\":{},\"settings\":{}}")}) {
     write_raw(data_dir() / "config-apex.json", text);
     auto d = PersistedDiskData::load("config-apex.json", {});
     EXPECT_EQ(d.pin_hash, "") << text;
     EXPECT_EQ(d.emergency_recovery_code.size(), 19u);
-    EXPECT_EQ(contents(data_dir() / "config-apex.unreadable.json"), text);
+    EXPECT_EQ(contents(unreadable_path(data_dir() / "config-apex.json", ++copy)), text);
     EXPECT_THAT(contents(data_dir() / "config-apex.json"), HasSubstr(d.emergency_recovery_code));
     EXPECT_TRUE(d.save().ok());
   }
@@ -208,6 +260,62 @@ TEST_F(ConfigTest, UnreadableFileIsLeftAloneAndNotOverwritten) {
   EXPECT_THAT(saved.error().param("reason")->as_str(), HasSubstr("could not be read"));
   EXPECT_TRUE(fs::is_directory(data_dir() / "config.json" / "inside"));
   EXPECT_FALSE(fs::exists(data_dir() / "config.unreadable.json"));
+}
+
+TEST_F(ConfigTest, FifoIsRefusedWithoutWaitingForAWriter) {
+  fs::create_directories(data_dir());
+  ASSERT_EQ(::mkfifo((data_dir() / "config.json").c_str(), 0600), 0);
+  // Opening a FIFO for reading blocks until a writer comes: run the load
+  // aside so that a regression fails instead of hanging the suite.
+  auto loaded =
+      std::async(std::launch::async, [] { return PersistedDiskData::load("config.json", {}); });
+  if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    // Unblock the load so the test can end.
+    int fd = ::open((data_dir() / "config.json").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    FAIL() << "loading a FIFO config hangs";
+  }
+  auto d = loaded.get();
+  EXPECT_EQ(d.pin_hash, "");
+  ASSERT_TRUE(d.save_blocked.has_value());
+  EXPECT_THAT(*d.save_blocked, HasSubstr("not a regular file"));
+  EXPECT_FALSE(d.save().ok());
+  EXPECT_EQ(fs::status(data_dir() / "config.json").type(), fs::file_type::fifo);
+}
+
+TEST_F(ConfigTest, EveryUnreadableCopyIsKept) {
+  fs::create_directories(data_dir());
+  const std::vector<std::string> broken = {R"({"settings":{},"pinHash":"first"})",
+                                           R"({"settings":{},"pinHash":"second"})",
+                                           R"({"settings":{},"pinHash":"third"})"};
+  for (const auto& text : broken) {
+    write_raw(data_dir() / "config.json", text);
+    (void)PersistedDiskData::load("config.json", {});
+  }
+  EXPECT_EQ(contents(data_dir() / "config.unreadable.json"), broken[0]);
+  EXPECT_EQ(contents(data_dir() / "config.unreadable-2.json"), broken[1]);
+  EXPECT_EQ(contents(data_dir() / "config.unreadable-3.json"), broken[2]);
+}
+
+TEST_F(ConfigTest, OversizedFileIsKeptAsideAndOversizedSettingsAreNotWritten) {
+  fs::create_directories(data_dir());
+  auto first = PersistedDiskData::load("config.json", {});
+  const std::string good = contents(data_dir() / "config.json");
+  // Valid JSON, only too large: it must not even be parsed.
+  std::string huge = good;
+  huge.insert(huge.size() - 1, ",\n  \"padding\": \"" + std::string(kMaxConfigBytes, 'x') + "\"");
+  write_raw(data_dir() / "config.json", huge);
+  auto d = PersistedDiskData::load("config.json", {});
+  EXPECT_NE(d.emergency_recovery_code, first.emergency_recovery_code);  // a first-run record
+  EXPECT_EQ(fs::file_size(data_dir() / "config.unreadable.json"), huge.size());
+  EXPECT_FALSE(d.save_blocked);
+
+  const std::string saved_before = contents(data_dir() / "config.json");
+  d.settings.default_custom_image_data_url = std::string(kMaxConfigBytes, 'A');
+  auto saved = d.save();
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error().key(), "backend:settings.saveFailed");
+  EXPECT_EQ(contents(data_dir() / "config.json"), saved_before);
 }
 
 TEST_F(ConfigTest, SaveReportsWriteFailuresAndDefaultsTheFileName) {

@@ -89,15 +89,41 @@ TEST_F(HistoryFileTest, SaveAndLoadNewestFirst) {
 TEST_F(HistoryFileTest, UnparseableFileIsMovedAside) {
   const auto dir = models::curtain_data_dir();
   const auto path = dir / "history-config.json";
+  unsigned copy = 0;
   for (const std::string& text : {std::string(""), std::string("{}"),
                                   std::string("[{\"startedAtMs\":1}]"), std::string("[] x")}) {
     std::ofstream(path) << text;
     auto h = AwayHistory::load(path);
     EXPECT_TRUE(h.sessions.empty()) << text;
     EXPECT_FALSE(fs::exists(path)) << text;
-    EXPECT_EQ(contents(dir / "history-config.unreadable.json"), text);
+    EXPECT_EQ(contents(models::disk::unreadable_path(path, ++copy)), text);
     EXPECT_TRUE(save(h).ok());  // a fresh file may replace the moved one
   }
+}
+
+TEST_F(HistoryFileTest, OversizedFileIsKeptAsideBesideEarlierCopies) {
+  const auto dir = models::curtain_data_dir();
+  const auto path = dir / "history-config.json";
+  std::ofstream(path) << "not json";
+  (void)AwayHistory::load(path);
+  // Valid JSON, only too large.
+  const std::string huge = "[" + std::string(kMaxFileBytes, ' ') + "]";
+  std::ofstream(path) << huge;
+  auto h = AwayHistory::load(path);
+  EXPECT_TRUE(h.sessions.empty());
+  EXPECT_FALSE(h.save_blocked);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(contents(dir / "history-config.unreadable.json"), "not json");
+  EXPECT_EQ(fs::file_size(dir / "history-config.unreadable-2.json"), huge.size());
+
+  models::AwaySessionSummary big = session(1, 2);
+  models::TamperEvent event;
+  event.kind = std::string(kMaxFileBytes, 'x');
+  big.events.push_back(event);
+  auto saved = save(path, {big});
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error().code, std::errc::file_too_large);
+  EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(HistoryFileTest, UnreadableFileIsNeverOverwritten) {

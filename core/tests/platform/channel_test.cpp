@@ -70,7 +70,7 @@ TEST(ChannelTest, ManyProducersKeepTheirOwnOrder) {
   auto [tx, rx] = unbounded_channel<std::pair<int, int>>();
   std::vector<std::thread> producers;
   for (int p = 0; p < kProducers; ++p) {
-    producers.emplace_back([p, tx] {
+    producers.emplace_back([p, tx = tx] {
       for (int i = 0; i < kEach; ++i) tx.send({p, i});
     });
   }

@@ -87,5 +87,29 @@ TEST(DecodeUtf8Front, TheFirstWellFormedSequenceOnly) {
   }
 }
 
+TEST(TruncateCharacters, KeepsWholeCharacters) {
+  struct Case {
+    std::string_view in;
+    std::size_t max;
+    std::string_view out;
+  };
+  const Case cases[] = {
+      {"", 3, ""},
+      {"abc", 5, "abc"},
+      {"abcdef", 3, "abc"},
+      {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", 3, "a\xC3\xA9\xE2\x82\xAC"},  // a, é, €
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 1, "\xF0\x9F\x98\x80"},
+      {"\xFF\xFE"
+       "ab",
+       3,
+       "\xFF\xFE"
+       "a"},  // stray bytes count one each
+      {"abc", 0, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(truncate_characters(c.in, c.max), c.out) << ::testing::PrintToString(c.in);
+  }
+}
+
 }  // namespace
 }  // namespace curtain_core::util

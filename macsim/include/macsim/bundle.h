@@ -25,6 +25,8 @@ namespace control {
 
 void set_main_bundle_path(std::string path);
 void set_info(Dictionary info);
+// Sets one value of the information dictionary, keeping the others.
+void set_info_value(const std::string& key, PropertyValue value);
 void set_process_name(std::string name);
 
 }  // namespace control

@@ -23,7 +23,17 @@ void wait_for(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, s
 // clock has been moved forward that far).
 void sleep_for(std::uint64_t ms);
 
+// The wall clock (the current date) as seconds since the Unix epoch. Unlike
+// the uptime clock it can go backwards: a test may set it back.
+double wall_time_s();
+
 namespace control {
+
+// Freezes the wall clock at `seconds` since the epoch (earlier or later than
+// before); it reads that until set again.
+void set_wall_time_s(double seconds);
+// Back to the system's wall clock.
+void use_system_wall();
 
 // Switches to a manual clock that reads start_ms until advanced.
 void use_manual(std::uint64_t start_ms = 1'000'000);

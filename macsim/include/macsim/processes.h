@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace macsim::processes {
@@ -16,11 +17,19 @@ std::int32_t own_pid();
 // counts as one lookup.
 int path_of_pid(std::int32_t pid, char* buf, std::uint32_t size);
 
+// The system's responsible-process function, looked up by name at run time:
+// none when this system has no such function; else the process that answers
+// for `pid` (for an application started on its own, itself).
+std::optional<std::int32_t> responsible_pid_for(std::int32_t pid);
+
 namespace control {
 
 void set_own_pid(std::int32_t pid);
 void set_path(std::int32_t pid, std::string path);
 void forget(std::int32_t pid);
+// Gives the system the responsible-process function, answering `pid` for
+// every process; none takes the function away.
+void set_responsible_pid(std::optional<std::int32_t> pid);
 // Number of path lookups since the last reset.
 std::uint64_t path_lookups();
 

@@ -9,9 +9,10 @@
 namespace macsim {
 
 // Start values after reset():
-// - clock: the system's steady clock;
+// - clock: the system's steady clock and the system's wall clock;
 // - commands: nothing scripted (every program fails to start), no invocations;
-// - processes: own pid = the real process id, no known paths, counter 0;
+// - processes: own pid = the real process id, no known paths, counter 0, no
+//   responsible-process function;
 // - accessibility: not trusted, no prompts, no opened URLs, URLs open;
 // - event taps: creation and enabling work, no delayed enable, empty desktop log;
 // - pointer at (0, 0), idle time 0 s;
@@ -29,6 +30,8 @@ namespace macsim {
 //   activation hook;
 // - main bundle: the folder of the executable (a run outside a bundle), an
 //   empty information dictionary, the executable's file name as process name;
+// - Bluetooth: no Bluetooth hardware (centrals report unsupported), no
+//   centrals, no scan hook, no paired-device list;
 // - macOS 14; no text sizes set (the default text metrics).
 // A blocked tap enable is released. Call it only while no tap thread of the
 // code under test runs.

@@ -6,6 +6,7 @@
 
 #include "core/models/secrets.h"
 #include "core/shortcuts/accelerator.h"
+#include "core/util/clock.h"
 #include "macsim/touch_id.h"
 #include "src/services/tests/services_world.h"
 
@@ -201,6 +202,22 @@ TEST_F(RpcTest, ToggleCreatesALockedRuleAndGuardsSwitchingOff) {
   fs::remove(services_file());
   ok("apex.toggle_auto_lock_app", {{"bundleId", "com.none"}, {"enabled", false}});
   EXPECT_TRUE(fs::exists(services_file()));
+}
+
+TEST_F(RpcTest, RulesMadeWithinOneMillisecondGetTheirOwnIds) {
+  curtain_core::util::FakeClock clock;
+  curtain_core::util::ScopedClockSource use(clock);
+  ok("apex.toggle_auto_lock_app", {{"bundleId", "com.mail"}, {"appName", "Mail"}});
+  auto reply = ok("apex.toggle_auto_lock_app", {{"bundleId", "com.notes"}, {"appName", "Notes"}});
+  ASSERT_EQ(reply["autoAppRules"].size(), 2u);
+  const std::string first = reply["autoAppRules"][0]["id"];
+  const std::string second = reply["autoAppRules"][1]["id"];
+  EXPECT_NE(first, second);
+  // Deleting one leaves the other and its track.
+  reply = ok("apex.delete_auto_app_rule", {{"ruleId", second}, {"password", ""}});
+  ASSERT_EQ(reply["autoAppRules"].size(), 1u);
+  EXPECT_EQ(reply["autoAppRules"][0]["bundleId"], "com.mail");
+  EXPECT_NE(services_->lock()->find_track(first), nullptr);
 }
 
 TEST_F(RpcTest, AnEmptyPasswordIsAGivenPassword) {

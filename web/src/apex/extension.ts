@@ -1,7 +1,10 @@
 import { createElement } from "react";
 import type { CurtainExtension } from "../extension/types";
+import { AgentSections } from "./AgentSections";
+import { BluetoothSection } from "./BluetoothSection";
 import { windowsPage } from "./pages";
 import { apexScreenAppearance } from "./screenAppearance";
+import { UnlockSections } from "./UnlockSections";
 import { ShieldOverlay } from "./shield/ShieldOverlay";
 import { isVerificationScreen } from "./shield/verificationScreen";
 
@@ -13,4 +16,7 @@ export const apexExtension: CurtainExtension = {
   renderShieldOverlay: (content, snapshot) => createElement(ShieldOverlay, { content, snapshot }),
   curtainContentPlugins: [],
   pages: [windowsPage],
+  renderAutoLockSections: (props) => createElement(BluetoothSection, props),
+  renderAgentSections: (props) => createElement(AgentSections, props),
+  renderUnlockSections: (props) => createElement(UnlockSections, props),
 };

@@ -1,35 +1,11 @@
 import { describe, expect, it } from "vitest";
 import { createServicesRequester, mergeServicesSnapshot, type BlockedCall } from "./servicesConnection";
+import { servicesSnapshot } from "../../tests/browser/fixtures/servicesSnapshots";
 import type { ApexServicesSnapshot } from "./servicesRecords";
 
-function services(change: Partial<ApexServicesSnapshot> = {}): ApexServicesSnapshot {
-  return {
-    windowSettings: {},
-    shortcutError: null,
-    quickLocks: [],
-    autoAppRules: [],
-    perWindowThemes: {},
-    runningApps: [],
-    openWindows: [],
-    bluetoothConfig: {
-      enabled: false,
-      selectedDevices: [],
-      disconnectGraceSec: 5,
-      useRssiThreshold: false,
-      rssiThresholdDbm: -80,
-      lockScope: "all_screens",
-    },
-    bluetoothRuntime: {
-      listenState: "idle",
-      guardState: "disabled",
-      graceRemainingSec: null,
-      devices: [],
-      returnMarginDb: 6,
-      silenceSec: 15,
-    },
-    ...change,
-  };
-}
+// As an event carries it: no applications, no windows.
+const services = (change: Partial<ApexServicesSnapshot> = {}) =>
+  servicesSnapshot((s) => Object.assign(s, { runningApps: [], openWindows: [] }, change));
 
 const app = { bundleId: "com.apple.Safari", name: "Safari", pid: 42 };
 const win = { windowId: 7, ownerPid: 42, title: "Notes" };
@@ -76,6 +52,23 @@ describe("services requester", () => {
     expect(received).toEqual([reply]);
   });
 
+  it.each([
+    ["no answer", null],
+    ["an acknowledgement", { ok: true }],
+    ["no Bluetooth records", { ...services(), bluetoothConfig: null }],
+  ])("takes no reply that is not a snapshot: %s", async (_, reply) => {
+    const { requester, received } = setup([reply]);
+    await requester.request("apex.get_services_snapshot");
+    expect(received).toEqual([]);
+  });
+
+  it("reads a missing list as empty", async () => {
+    const { requester, received } = setup([{ ...services(), quickLocks: null }]);
+    await requester.request("apex.get_services_snapshot");
+    expect(received).toHaveLength(1);
+    expect(received[0]).toMatchObject({ quickLocks: [] });
+  });
+
   it("turns exactly password_required into a blocked call and repeats it with the password", async () => {
     const reply = services();
     const { requester, sent, blocked } = setup([{ fail: "password_required" }, { fail: new Error("wrong") }, reply]);
@@ -97,6 +90,14 @@ describe("services requester", () => {
     await expect(requester.request("apex.quick_lock_window")).rejects.toEqual({ key: "password_required" });
     await expect(requester.request("apex.quick_lock_window")).rejects.toBe("Password_Required");
     expect(blocked).toEqual([]);
+  });
+
+  it("leaves the last snapshot for a reply that is not one", async () => {
+    const { requester, received } = setup([null, { ok: true }, services({ runningApps: [app] })]);
+    await requester.request("apex.quick_lock_window");
+    await requester.request("apex.quick_lock_window");
+    await requester.request("apex.get_services_snapshot");
+    expect(received.map((s) => s.runningApps)).toEqual([[app]]);
   });
 
   it("forgets a blocked call on cancel, and a confirm then sends nothing", async () => {

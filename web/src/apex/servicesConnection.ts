@@ -29,6 +29,22 @@ export function mergeServicesSnapshot(
   };
 }
 
+const isObject = (value: unknown): value is Record<string, unknown> =>
+  typeof value === "object" && value !== null && !Array.isArray(value);
+
+/** A reply or event payload as a services snapshot, or null when it is not one. */
+export function asServicesSnapshot(value: unknown): ApexServicesSnapshot | null {
+  if (!isObject(value) || !isObject(value.bluetoothConfig) || !isObject(value.bluetoothRuntime)) return null;
+  const list = (key: string) => (Array.isArray(value[key]) ? value[key] : []);
+  return {
+    ...(value as unknown as ApexServicesSnapshot),
+    quickLocks: list("quickLocks"),
+    autoAppRules: list("autoAppRules"),
+    runningApps: list("runningApps"),
+    openWindows: list("openWindows"),
+  } as ApexServicesSnapshot;
+}
+
 export interface ServicesRequesterHooks {
   invoke(method: string, params: ServicesParams): Promise<unknown>;
   received(snapshot: ApexServicesSnapshot): void;
@@ -45,6 +61,11 @@ export interface ServicesRequester {
 
 export function createServicesRequester(hooks: ServicesRequesterHooks): ServicesRequester {
   let blocked: BlockedCall | null = null;
+  // A reply that is no snapshot leaves the last one in place.
+  const receive = (reply: unknown) => {
+    const snapshot = asServicesSnapshot(reply);
+    if (snapshot !== null) hooks.received(snapshot);
+  };
   const setBlocked = (call: BlockedCall | null) => {
     blocked = call;
     hooks.blocked(call);
@@ -53,7 +74,7 @@ export function createServicesRequester(hooks: ServicesRequesterHooks): Services
   return {
     async request(method, params = {}) {
       try {
-        hooks.received((await hooks.invoke(method, params)) as ApexServicesSnapshot);
+        receive(await hooks.invoke(method, params));
       } catch (error) {
         if (error !== PASSWORD_REQUIRED) throw error;
         setBlocked({ method, params });
@@ -62,7 +83,7 @@ export function createServicesRequester(hooks: ServicesRequesterHooks): Services
     async confirmBlocked(password) {
       const call = blocked;
       if (call === null) return;
-      hooks.received((await hooks.invoke(call.method, { ...call.params, password })) as ApexServicesSnapshot);
+      receive(await hooks.invoke(call.method, { ...call.params, password }));
       setBlocked(null);
     },
     cancelBlocked() {

@@ -1,8 +1,10 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { NormalizedError } from "../i18n/text";
 import { SERVICES_EVENT, type CommandClient } from "../ipc/commands";
+import { keepListening } from "../ipc/keepListening";
 import { useAsyncAction } from "../state/useAsyncAction";
 import {
+  asServicesSnapshot,
   createServicesRequester,
   mergeServicesSnapshot,
   type BlockedCall,
@@ -31,8 +33,9 @@ export function useServicesConnection(client: CommandClient): ServicesConnection
   const action = useAsyncAction();
   const live = useRef(true);
 
-  const receive = useCallback((snapshot: ApexServicesSnapshot) => {
-    if (live.current) setData((previous) => mergeServicesSnapshot(previous, snapshot));
+  const receive = useCallback((payload: unknown) => {
+    const snapshot = asServicesSnapshot(payload);
+    if (live.current && snapshot !== null) setData((previous) => mergeServicesSnapshot(previous, snapshot));
   }, []);
 
   const requester = useMemo(
@@ -47,17 +50,10 @@ export function useServicesConnection(client: CommandClient): ServicesConnection
 
   useEffect(() => {
     live.current = true;
-    let stop: (() => void) | null = null;
-    client.onEvent<ApexServicesSnapshot>(SERVICES_EVENT, receive).then(
-      (unlisten) => {
-        if (live.current) stop = unlisten;
-        else unlisten();
-      },
-      () => {},
-    );
+    const stop = keepListening(() => client.onEvent<unknown>(SERVICES_EVENT, receive));
     return () => {
       live.current = false;
-      stop?.();
+      stop();
     };
   }, [client, receive]);
 

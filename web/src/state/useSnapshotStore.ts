@@ -1,6 +1,7 @@
 import { useEffect, useState, type Dispatch, type SetStateAction } from "react";
 import type { FullAppSnapshot } from "../models/records";
 import type { CommandClient } from "../ipc/commands";
+import { keepListening } from "../ipc/keepListening";
 
 /**
  * Feeds `apply` with the first `getSnapshot` reply and every snapshot event,
@@ -13,7 +14,6 @@ export function subscribeSnapshots(
   apply: (snapshot: FullAppSnapshot) => void,
 ): () => void {
   let active = true;
-  let unlisten: (() => void) | null = null;
 
   client.getSnapshot().then(
     (reply) => {
@@ -24,22 +24,15 @@ export function subscribeSnapshots(
     },
   );
 
-  client
-    .onSnapshot((payload) => {
+  const stopListening = keepListening(() =>
+    client.onSnapshot((payload) => {
       if (active) apply(payload);
-    })
-    .then(
-      (stop) => {
-        if (active) unlisten = stop;
-        else stop();
-      },
-      () => {},
-    );
+    }),
+  );
 
   return () => {
     active = false;
-    unlisten?.();
-    unlisten = null;
+    stopListening();
   };
 }
 

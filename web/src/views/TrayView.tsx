@@ -1,4 +1,4 @@
-import { Lock, Power, ScanEye, Settings, Timer } from "lucide-react";
+import { Lock, Power, Settings, Timer } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { coreAppearance } from "../appearance/appearance";
 import { TileStill } from "../covers/TileStill";
@@ -53,7 +53,7 @@ export function TrayView({ snapshot, setSnapshot, client, extension }: SnapshotV
         )}
       </button>
       <button type="button" className="tray-preview" onClick={() => lock(PREVIEW_SECONDS)}>
-        <ScanEye size={16} aria-hidden="true" />
+        <Lock size={16} aria-hidden="true" />
         {t("app:lock.preview")}
       </button>
       <div className="tray-curtains">

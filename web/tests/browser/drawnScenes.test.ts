@@ -135,7 +135,25 @@ describe("scene timing on the browser clock", () => {
         expect(flipping.equals(settled)).toBe(false);
         expect(settled.equals(await page.screenshot())).toBe(true);
       },
-      { beforeLoad: atTen },
+      // At this height the clock's slow drift stays clear of a whole-pixel
+      // step while the flip settles, so a redraw would be the scene's own.
+      { beforeLoad: atTen, context: { viewport: { width: 640, height: 386 } } },
+    );
+  });
+
+  it("updates a clock once a second under reduced motion", async () => {
+    await withCover(
+      { mode: "scene_flip_clock", scenes: { seconds: true } },
+      async (page) => {
+        await canvasOf(page, "scene_flip_clock").waitFor();
+        await page.clock.runFor(100);
+        const first = await page.screenshot();
+        await page.clock.runFor(400);
+        expect(first.equals(await page.screenshot())).toBe(true);
+        await page.clock.runFor(1_000);
+        expect(first.equals(await page.screenshot())).toBe(false);
+      },
+      { beforeLoad: atTen, context: { reducedMotion: "reduce" } },
     );
   });
 
@@ -181,6 +199,16 @@ describe("scene timing on the browser clock", () => {
       },
       { context: { viewport: { width: 1600, height: 400 }, reducedMotion: "reduce" } },
     );
+  });
+
+  it("draws a stored message far longer than the editor allows", async () => {
+    await withCover({ mode: "scene_message", scenes: { message: "W".repeat(5000) } }, async (page, logs) => {
+      await canvasOf(page, "scene_message").waitFor();
+      await page.waitForTimeout(300);
+      expect(await page.locator("[data-scene-failed]").count()).toBe(0);
+      expect(problems(logs)).toEqual([]);
+      expect(await litShare(page, [10, 8, 6], 60)).toBeGreaterThan(0.01);
+    });
   });
 
   it("scrolls a 60-character message", async () => {

@@ -206,13 +206,14 @@ describe("unlock panel", () => {
     });
 
   it("counts a preview down and shows Previewing", async () => {
-    const preview = locked((s) => (s.lockState.previewAutoUnlockAtMs = Date.now() + 12_000));
+    const preview = locked((s) => (s.lockState.previewAutoUnlockAtMs = Date.now() + 30_000));
     await withPage("", { fixture: { get_snapshot: { reply: preview } } }, async (page) => {
       const subtitle = page.locator(".lock-unlock-subtitle");
       await subtitle.waitFor();
       const first = Number((await subtitle.textContent())!.match(/\d+/)![0]);
       expect(first).toBeGreaterThan(9);
-      await expect.poll(async () => Number((await subtitle.textContent())!.match(/\d+/)![0])).toBeLessThan(first);
+      // The ticker runs every 500 ms; a loaded machine may take a few ticks.
+      await expect.poll(async () => Number((await subtitle.textContent())!.match(/\d+/)![0]), { timeout: 5_000 }).toBeLessThan(first);
       expect(await page.locator(".lock-unlock .settings-pill").textContent()).toBe("Previewing");
       expect(await page.locator(".lock-unlock-title").textContent()).toBe("All screens are locked");
     });

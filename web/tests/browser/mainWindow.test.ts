@@ -13,7 +13,10 @@ function snapshot(change: (s: FullAppSnapshot) => void = () => {}): FullAppSnaps
   return s;
 }
 
-const tabLabels = (page: Page) => page.locator(".window-tab .window-tab-label").allTextContents();
+const tabLabels = async (page: Page) => {
+  await page.locator(".window-tab").first().waitFor();
+  return page.locator(".window-tab .window-tab-label").allTextContents();
+};
 const selectedPage = (page: Page) => page.locator("[data-view=main]").getAttribute("data-page");
 const calls = async (page: Page, command: string) =>
   (await recordedCalls(page)).filter((c) => c.command === command).map((c) => c.args);

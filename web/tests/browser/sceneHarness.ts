@@ -82,33 +82,55 @@ export interface PixelStats {
   uniform: boolean;
 }
 
-/** Colours of what the page shows, from a screenshot decoded in the page. */
+export interface ScreenPixels {
+  width: number;
+  height: number;
+  /** RGBA, row by row from the top left. */
+  pixels: Uint8Array;
+}
+
+export type Clip = { x: number; y: number; width: number; height: number };
+
+/** What the page shows, as pixels: a screenshot decoded in the page, optionally scaled to `size`. */
+export async function screenPixels(page: Page, options: { clip?: Clip; size?: [number, number] } = {}): Promise<ScreenPixels> {
+  const png = (await page.screenshot(options.clip ? { clip: options.clip } : {})).toString("base64");
+  const decoded = await page.evaluate(
+    async ([data, size]) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${data}`;
+      await image.decode();
+      const [width, height] = size ?? [image.width, image.height];
+      const canvas = document.createElement("canvas");
+      canvas.width = width;
+      canvas.height = height;
+      const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+      ctx.drawImage(image, 0, 0, width, height);
+      const bytes = ctx.getImageData(0, 0, width, height).data;
+      let text = "";
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      return { width, height, data: btoa(text) };
+    },
+    [png, options.size ?? null] as const,
+  );
+  return { width: decoded.width, height: decoded.height, pixels: new Uint8Array(Buffer.from(decoded.data, "base64")) };
+}
+
+/** Colours of what the page shows, sampled at 96 x 60. */
 export async function screenStats(page: Page): Promise<PixelStats> {
-  const png = (await page.screenshot()).toString("base64");
-  return page.evaluate(async (data) => {
-    const image = new Image();
-    image.src = `data:image/png;base64,${data}`;
-    await image.decode();
-    const canvas = document.createElement("canvas");
-    canvas.width = 96;
-    canvas.height = 60;
-    const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
-    ctx.drawImage(image, 0, 0, 96, 60);
-    const pixels = ctx.getImageData(0, 0, 96, 60).data;
-    const colours = new Set<number>();
-    let min = [255, 255, 255];
-    let max = [0, 0, 0];
-    for (let i = 0; i < pixels.length; i += 4) {
-      colours.add((pixels[i]! << 16) | (pixels[i + 1]! << 8) | pixels[i + 2]!);
-      for (let c = 0; c < 3; c++) {
-        min[c] = Math.min(min[c]!, pixels[i + c]!);
-        max[c] = Math.max(max[c]!, pixels[i + c]!);
-      }
+  const { pixels } = await screenPixels(page, { size: [96, 60] });
+  const colours = new Set<number>();
+  const min = [255, 255, 255];
+  const max = [0, 0, 0];
+  for (let i = 0; i < pixels.length; i += 4) {
+    colours.add((pixels[i]! << 16) | (pixels[i + 1]! << 8) | pixels[i + 2]!);
+    for (let c = 0; c < 3; c++) {
+      min[c] = Math.min(min[c]!, pixels[i + c]!);
+      max[c] = Math.max(max[c]!, pixels[i + c]!);
     }
-    const at = (30 * 96 + 10) * 4;
-    const spread = Math.max(max[0]! - min[0]!, max[1]! - min[1]!, max[2]! - min[2]!);
-    return { distinct: colours.size, sample: [pixels[at]!, pixels[at + 1]!, pixels[at + 2]!], uniform: spread <= 6 };
-  }, png);
+  }
+  const at = (30 * 96 + 10) * 4;
+  const spread = Math.max(max[0]! - min[0]!, max[1]! - min[1]!, max[2]! - min[2]!);
+  return { distinct: colours.size, sample: [pixels[at]!, pixels[at + 1]!, pixels[at + 2]!], uniform: spread <= 6 };
 }
 
 /** Counts WebGL draw calls (window.__draws) from before the page loads. */
@@ -127,63 +149,52 @@ export async function countWebGlDraws(page: Page): Promise<void> {
 export const drawCount = (page: Page) => page.evaluate(() => (window as unknown as { __draws: number }).__draws);
 
 /** Share of the screen (sampled) whose colour is further than `tolerance` from `rgb`. */
-export async function litShare(page: Page, rgb: readonly number[], tolerance = 24, clip?: { x: number; y: number; width: number; height: number }): Promise<number> {
-  const png = (await page.screenshot(clip ? { clip } : {})).toString("base64");
-  return page.evaluate(
-    async ([data, colour, limit]) => {
-      const image = new Image();
-      image.src = `data:image/png;base64,${data}`;
-      await image.decode();
-      const canvas = document.createElement("canvas");
-      canvas.width = image.width;
-      canvas.height = image.height;
-      const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
-      ctx.drawImage(image, 0, 0);
-      const pixels = ctx.getImageData(0, 0, image.width, image.height).data;
-      let lit = 0;
-      let all = 0;
-      for (let i = 0; i < pixels.length; i += 4 * 7) {
-        all++;
-        const d = Math.max(...[0, 1, 2].map((c) => Math.abs(pixels[i + c]! - (colour as number[])[c]!)));
-        if (d > (limit as number)) lit++;
-      }
-      return lit / all;
-    },
-    [png, rgb, tolerance] as const,
-  );
+export async function litShare(page: Page, rgb: readonly number[], tolerance = 24, clip?: Clip): Promise<number> {
+  const { pixels } = await screenPixels(page, { clip });
+  let lit = 0;
+  let all = 0;
+  for (let i = 0; i < pixels.length; i += 4 * 7) {
+    all++;
+    const d = Math.max(...[0, 1, 2].map((c) => Math.abs(pixels[i + c]! - rgb[c]!)));
+    if (d > tolerance) lit++;
+  }
+  return lit / all;
 }
 
 /** Runs of bright pixels along each sampled row: the most found on any row. */
 export async function mostRunsOnARow(page: Page, threshold: number, minimumWidth: number): Promise<number> {
-  const png = (await page.screenshot()).toString("base64");
-  return page.evaluate(
-    async ([data, limit, width]) => {
-      const image = new Image();
-      image.src = `data:image/png;base64,${data}`;
-      await image.decode();
-      const canvas = document.createElement("canvas");
-      canvas.width = image.width;
-      canvas.height = image.height;
-      const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
-      ctx.drawImage(image, 0, 0);
-      const pixels = ctx.getImageData(0, 0, image.width, image.height).data;
-      let most = 0;
-      for (let y = 0; y < image.height; y += 3) {
-        let runs = 0;
-        let run = 0;
-        for (let x = 0; x <= image.width; x++) {
-          const at = (y * image.width + x) * 4;
-          const bright = x < image.width && Math.max(pixels[at]!, pixels[at + 1]!, pixels[at + 2]!) > (limit as number);
-          if (bright) run++;
-          else {
-            if (run >= (width as number)) runs++;
-            run = 0;
-          }
-        }
-        most = Math.max(most, runs);
+  const { width, height, pixels } = await screenPixels(page);
+  let most = 0;
+  for (let y = 0; y < height; y += 3) {
+    let runs = 0;
+    let run = 0;
+    for (let x = 0; x <= width; x++) {
+      const at = (y * width + x) * 4;
+      const bright = x < width && Math.max(pixels[at]!, pixels[at + 1]!, pixels[at + 2]!) > threshold;
+      if (bright) run++;
+      else {
+        if (run >= minimumWidth) runs++;
+        run = 0;
       }
-      return most;
-    },
-    [png, threshold, minimumWidth] as const,
-  );
+    }
+    most = Math.max(most, runs);
+  }
+  return most;
+}
+
+/** Where the brightest part of the top `share` of the screen stands, as fractions of the width and height. */
+export async function brightestAbove(page: Page, share: number): Promise<{ x: number; y: number }> {
+  const { width, height, pixels } = await screenPixels(page);
+  const end = Math.floor(height * share) * width * 4;
+  const light = (i: number) => pixels[i]! + pixels[i + 1]! + pixels[i + 2]!;
+  let most = 0;
+  for (let i = 0; i < end; i += 4) most = Math.max(most, light(i));
+  let [sx, sy, n] = [0, 0, 0];
+  for (let i = 0; i < end; i += 4) {
+    if (light(i) < most - 6) continue;
+    sx += (i / 4) % width;
+    sy += Math.floor(i / 4 / width);
+    n++;
+  }
+  return { x: sx / n / width, y: sy / n / height };
 }

@@ -5,7 +5,16 @@ import { SCENES, SHADER_SCENE_IDS } from "../../src/scenes/catalogue";
 import { PIXEL_BUDGET } from "../../src/scenes/frameLoop";
 import { emit } from "./fakeBridge";
 import { serveDist } from "./harness";
-import { countWebGlDraws, coverSnapshot, drawCount, launchWebGlBrowser, openCover, screenStats, type CoverSetup } from "./sceneHarness";
+import {
+  brightestAbove,
+  countWebGlDraws,
+  coverSnapshot,
+  drawCount,
+  launchWebGlBrowser,
+  openCover,
+  screenStats,
+  type CoverSetup,
+} from "./sceneHarness";
 
 let origin = "";
 let browser: Browser;
@@ -255,4 +264,29 @@ describe("shader scenes", () => {
       expect(errors).toEqual([]);
     });
   }, 120_000);
+});
+
+describe("sea", () => {
+  // The sun stands on an arc from 0.2 to 0.8 of the width, 0.38 + 0.43 sin(pi progress)
+  // above the bottom; the moon takes the same arc over the ten night hours.
+  it.each([
+    ["now", 12, { x: 0.2 + 0.6 * (6.8 / 14), y: 1 - (0.38 + 0.43 * Math.sin((Math.PI * 6.8) / 14)) }],
+    ["day", 3, { x: 0.2 + 0.6 * (5.3 / 14), y: 1 - (0.38 + 0.43 * Math.sin((Math.PI * 5.3) / 14)) }],
+    ["night", 12, { x: 0.2 + 0.6 * 0.31, y: 1 - (0.38 + 0.43 * Math.sin(Math.PI * 0.31)) }],
+  ])("with the palette %s at %s o'clock puts the sun or moon where the hour says", async (palette, hour, expected) => {
+    await withCover(
+      { mode: "scene_sea", scenes: { palettes: { scene_sea: palette } } },
+      async (page) => {
+        await sceneCanvas(page, "scene_sea").waitFor();
+        await page.waitForTimeout(300);
+        const at = await brightestAbove(page, 0.58);
+        expect(Math.abs(at.x - expected.x), `x ${at.x}`).toBeLessThan(0.03);
+        expect(Math.abs(at.y - expected.y), `y ${at.y}`).toBeLessThan(0.04);
+      },
+      {
+        beforeLoad: (page) => page.clock.install({ time: new Date(2026, 5, 1, hour, 0, 0) }),
+        context: { reducedMotion: "reduce" },
+      },
+    );
+  });
 });

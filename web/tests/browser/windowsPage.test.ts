@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import type { ApexServicesSnapshot } from "../../src/apex/servicesRecords";
 import { buildDemoSnapshot } from "../../src/ipc/demo";
 import { browserSession } from "./browserSession";
-import { recordedCalls } from "./fakeBridge";
+import { emit, listenerCount, recordedCalls } from "./fakeBridge";
 import { quickLock, rule, servicesSnapshot } from "./fixtures/servicesSnapshots";
 
 const { openPage, screenshot } = browserSession();
@@ -127,6 +127,27 @@ describe("Windows page", () => {
       expect(await extensionCalls(page)).toEqual([
         { method: "apex.unlock_window_target", params: { targetKey: "quick-win-41", password: PASSWORD } },
       ]);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it("keeps the listed windows when a services event leaves the lists empty", async () => {
+    const page = await openWindowsPage(servicesSnapshot());
+    try {
+      await page.locator("[data-testid=windows-open] button[aria-expanded]").click();
+      const lockButton = page.locator("[data-testid=open-window-41]").getByRole("button", { name: "Locked" });
+      await page.locator("[data-testid=open-window-41]").waitFor();
+      expect(await lockButton.count()).toBe(0);
+      await expect.poll(() => listenerCount(page, "curtain-apex://services")).toBeGreaterThan(0);
+      const event = servicesSnapshot((s) => {
+        s.runningApps = [];
+        s.openWindows = [];
+        s.quickLocks = [quickLock()];
+      });
+      await emit(page, "curtain-apex://services", event);
+      await expect.poll(() => lockButton.count()).toBe(1);
+      expect(await page.locator("[data-testid^=open-window-]").count()).toBe(2);
     } finally {
       await page.close();
     }

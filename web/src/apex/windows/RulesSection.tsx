@@ -25,25 +25,27 @@ export function RulesSection({ connection, data }: { connection: ServicesConnect
     />
   );
   return (
-    <Section title={t("apex:rules.title")} action={add} testId="windows-rules">
-      <SliderRow
-        title={t("apex:windows.delay")}
-        value={settings.defaultInactiveDelaySec}
-        min={0}
-        max={30}
-        step={1}
-        disabled={connection.busy}
-        format={(count) => t("apex:seconds", { count })}
-        change={(defaultInactiveDelaySec) =>
-          void connection.call("apex.save_window_settings", { ...settings, defaultInactiveDelaySec })
-        }
-        testId="windows-delay"
-      />
-      {data.autoAppRules.length === 0 ? (
-        <EmptyState title={t("apex:rules.empty")} />
-      ) : (
-        data.autoAppRules.map((rule) => <RuleCard key={rule.id} connection={connection} rule={rule} />)
-      )}
+    // Each rule is a card of its own, under the card of the shared wait.
+    <Section title={t("apex:rules.title")} action={add} plain testId="windows-rules">
+      <div className="settings-card">
+        <SliderRow
+          title={t("apex:windows.delay")}
+          value={settings.defaultInactiveDelaySec}
+          min={0}
+          max={30}
+          step={1}
+          disabled={connection.busy}
+          format={(count) => t("apex:seconds", { count })}
+          change={(defaultInactiveDelaySec) =>
+            void connection.call("apex.save_window_settings", { ...settings, defaultInactiveDelaySec })
+          }
+          testId="windows-delay"
+        />
+        {data.autoAppRules.length === 0 && <EmptyState title={t("apex:rules.empty")} />}
+      </div>
+      {data.autoAppRules.map((rule) => (
+        <RuleCard key={rule.id} connection={connection} rule={rule} />
+      ))}
     </Section>
   );
 }

@@ -4,6 +4,7 @@ import type { SceneDefinition } from "../types";
 const DOT_ROWS = 84;
 const TEXT_TOP = 22;
 const PICTURE_HEIGHT = 40;
+const MAX_PICTURE_WIDTH = 16_384;
 const FONT = '600 35.2px system-ui, -apple-system, "PingFang SC", "Microsoft YaHei", sans-serif';
 
 /** The message as dot coverage: one value per picture pixel, 40 rows high. */
@@ -12,7 +13,9 @@ function renderMessage(text: string): { width: number; coverage: Float32Array } 
   const ctx = canvas.getContext("2d", { willReadFrequently: true });
   if (!ctx) return null;
   ctx.font = FONT;
-  const width = Math.max(1, Math.ceil(ctx.measureText(text).width) + 2);
+  // A message longer than the editor allows (a hand-edited settings file)
+  // is cut at a width every browser can hold in one canvas.
+  const width = Math.min(MAX_PICTURE_WIDTH, Math.max(1, Math.ceil(ctx.measureText(text).width) + 2));
   canvas.width = width;
   canvas.height = PICTURE_HEIGHT;
   ctx.font = FONT;

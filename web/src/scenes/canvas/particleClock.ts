@@ -118,8 +118,10 @@ export const startParticleClock: SceneDefinition["start"] = (canvas, options) =>
           const x = position[i * 2]!;
           const b = Math.min(bands.length - 1, Math.max(0, Math.floor(((x + 0.6) / 1.2 + spread[i]!) * bands.length)));
           if (b !== band) continue;
-          const side = unit * (0.7 + 0.9 * random[i]!);
-          ctx.fillRect(cx + x * E - side / 2, cy + position[i * 2 + 1]! * E - side / 2, side, side);
+          // Whole-pixel squares: additive blending of fractional ones is
+          // several times slower in a software canvas.
+          const side = Math.max(1, Math.round(unit * (0.7 + 0.9 * random[i]!)));
+          ctx.fillRect(Math.round(cx + x * E - side / 2), Math.round(cy + position[i * 2 + 1]! * E - side / 2), side, side);
         }
       }
       ctx.fillStyle = colorText(colors[1]!);

@@ -31,7 +31,10 @@ void main() {
   float e = 0.002;
   vec2 slope = vec2(field(p + vec2(e, 0.0)) - f, field(p + vec2(0.0, e)) - f) / e;
   float wax = smoothstep(0.97, 1.03, f);
-  vec3 n = normalize(vec3(-slope * 0.03 / max(f, 0.5), 1.0));
+  // The surface height 1 - 1 / f rises from the wax's edge to a dome over
+  // each blob; the field's own slope would dimple the blob centres.
+  float fs = max(f, 0.5);
+  vec3 n = normalize(vec3(-slope * 0.03 / (fs * fs), 1.0));
   vec3 light = normalize(vec3(0.0, -0.6, 0.8));
   float diffuse = clamp(dot(n, light), 0.0, 1.0);
   vec3 waxColor = mix(0.72 * u_c[2], u_c[3], diffuse);

@@ -2,6 +2,7 @@ import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { TooltipScope } from "../../controls";
 import { ClientProvider } from "../../ipc/ClientContext";
+import { keepListening } from "../../ipc/keepListening";
 import { usePushNativeTexts } from "../../i18n/nativeTexts";
 import { useSettingsSaver } from "../../state/useSettingsSaver";
 import type { SnapshotViewProps } from "../viewProps";
@@ -70,23 +71,5 @@ export function MainWindow({ snapshot, setSnapshot, client, extension }: Snapsho
 
 /** Every "curtain://open-page" payload selects that page. */
 function useOpenPageEvents(client: SnapshotViewProps["client"], select: (id: string) => void): void {
-  useEffect(() => {
-    let active = true;
-    let stop: (() => void) | null = null;
-    client
-      .onOpenPage((id) => {
-        if (active) select(String(id));
-      })
-      .then(
-        (unlisten) => {
-          if (active) stop = unlisten;
-          else unlisten();
-        },
-        () => {},
-      );
-    return () => {
-      active = false;
-      stop?.();
-    };
-  }, [client, select]);
+  useEffect(() => keepListening(() => client.onOpenPage((id) => select(String(id)))), [client, select]);
 }

@@ -5,7 +5,11 @@ import type { ReactNode } from "react";
 import type { CurtainExtension, ExtensionPage, UpdateSettings } from "../../extension/types";
 import type { FullAppSnapshot } from "../../models/records";
 import { LockScreenPage } from "./lock/LockScreenPage";
+import { AgentsPage } from "./pages/AgentsPage";
+import { AutoLockPage } from "./pages/AutoLockPage";
 import { GeneralPage } from "./pages/GeneralPage";
+import { HistoryPage } from "./pages/HistoryPage";
+import { UnlockPage } from "./pages/UnlockPage";
 
 export type PageGroup = "lock" | "activity" | "app";
 
@@ -32,14 +36,13 @@ export interface MainPage {
 
 const iconProps = { size: 15, strokeWidth: 2, "aria-hidden": true } as const;
 const GROUP_ORDER: readonly PageGroup[] = ["lock", "activity", "app"];
-const notYet = () => null;
 
 export const CORE_PAGES: readonly MainPage[] = [
   { id: "shield", labelKey: "app:page.lock.title", descriptionKey: "app:page.lock.description", icon: <Shield {...iconProps} />, group: "lock", hero: true, render: (props) => <LockScreenPage {...props} /> },
-  { id: "auto-lock", labelKey: "app:page.autoLock.title", descriptionKey: "app:page.autoLock.description", icon: <Timer {...iconProps} />, group: "lock", render: notYet },
-  { id: "unlock", labelKey: "app:page.unlock.title", descriptionKey: "app:page.unlock.description", icon: <LockKeyhole {...iconProps} />, group: "lock", render: notYet },
-  { id: "agents", labelKey: "app:page.agents.title", descriptionKey: "app:page.agents.description", icon: <Bot {...iconProps} />, group: "activity", render: notYet },
-  { id: "history", labelKey: "app:page.history.title", descriptionKey: "app:page.history.description", icon: <History {...iconProps} />, group: "activity", render: notYet },
+  { id: "auto-lock", labelKey: "app:page.autoLock.title", descriptionKey: "app:page.autoLock.description", icon: <Timer {...iconProps} />, group: "lock", render: (props) => <AutoLockPage {...props} /> },
+  { id: "unlock", labelKey: "app:page.unlock.title", descriptionKey: "app:page.unlock.description", icon: <LockKeyhole {...iconProps} />, group: "lock", render: (props) => <UnlockPage {...props} /> },
+  { id: "agents", labelKey: "app:page.agents.title", descriptionKey: "app:page.agents.description", icon: <Bot {...iconProps} />, group: "activity", render: (props) => <AgentsPage {...props} /> },
+  { id: "history", labelKey: "app:page.history.title", descriptionKey: "app:page.history.description", icon: <History {...iconProps} />, group: "activity", render: (props) => <HistoryPage {...props} /> },
   { id: "general", labelKey: "app:page.general.title", descriptionKey: "app:page.general.description", icon: <SlidersHorizontal {...iconProps} />, group: "app", render: (props) => <GeneralPage {...props} /> },
 ];
 

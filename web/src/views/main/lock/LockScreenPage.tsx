@@ -40,7 +40,7 @@ export function LockScreenPage({ snapshot, updateSettings, onSnapshot, onOpen, e
   const appearance = display ? accessor.get(settings, display.hardwareId) : null;
   const name = appearance ? t(modeById(appearance.mode)?.labelKey ?? "app:page.lock.title") : t("app:page.lock.title");
   const locked = lockState.isLocked;
-  const root = useCollapsingHero();
+  const { root, folded } = useCollapsingHero();
 
   const changeAppearance = (change: Partial<Appearance>) => {
     if (!display) return;
@@ -70,7 +70,7 @@ export function LockScreenPage({ snapshot, updateSettings, onSnapshot, onOpen, e
           <div className="lock-side">
             <Stack>
               <div className="lock-preview">
-                <CoverPicture appearance={appearance} hardwareId={display.hardwareId} settings={settings} />
+                {folded && <CoverPicture appearance={appearance} hardwareId={display.hardwareId} settings={settings} />}
               </div>
               <Section title={t("app:curtain.settingsOf", { name })} testId="cover-settings">
                 {perDisplay && <PerDisplayRow snapshot={snapshot} display={display} appearance={appearance} accessor={accessor} updateSettings={updateSettings} />}
@@ -239,6 +239,8 @@ function ShortcutProblem({ snapshot, onOpen }: Pick<PageProps, "snapshot" | "onO
  */
 function useCollapsingHero() {
   const root = useRef<HTMLDivElement>(null);
+  // The side preview draws only once it has room (the hero has begun to fold).
+  const [folded, setFolded] = useState(false);
   useLayoutEffect(() => {
     const page = root.current;
     const hero = page?.querySelector<HTMLElement>(".lock-hero");
@@ -251,6 +253,7 @@ function useCollapsingHero() {
       page.style.setProperty("--hero-room", `${room}px`);
       page.style.setProperty("--hero-gone", `${gone}px`);
       page.style.setProperty("--hero-part", String(room === 0 ? 0 : gone / room));
+      setFolded(gone > 0);
     };
     update();
     scroller.addEventListener("scroll", update, { passive: true });
@@ -262,5 +265,5 @@ function useCollapsingHero() {
       observer.disconnect();
     };
   }, []);
-  return root;
+  return { root, folded };
 }
