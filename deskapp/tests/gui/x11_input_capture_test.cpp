@@ -136,12 +136,11 @@ TEST_F(X11CaptureTest, APassedMoveGoesOnFromWhereThePointerIs) {
   }
   std::this_thread::sleep_for(100ms);  // the other moves
   const auto [x, y] = pointer();
-  // On by the mouse's deltas from 400, 300 (the first move, with nothing
-  // before it, has none), not back to where the mouse floated.
-  EXPECT_GT(x, 400);
-  EXPECT_LE(x, 415);
-  EXPECT_GT(y, 300);
-  EXPECT_LE(y, 315);
+  // On by the mouse's deltas from 400, 300 (the mouse floated at the
+  // pointer, so its first move has one too), not back to the mouse's own
+  // position.
+  EXPECT_EQ(x, 415);
+  EXPECT_EQ(y, 315);
   XCloseDevice(display_, device);
   capture->stop_capture();
 }
