@@ -1,7 +1,8 @@
 // The live capture on an X server of the test's own: the physical slave
 // devices float while it runs and the XTEST devices stay attached; stopping
-// puts everything back; the guardian puts floated devices back when its
-// application goes without doing so, and leaves them when released.
+// puts everything back; what the tap lets pass goes on from where the
+// pointer is; the guardian puts floated devices back when its application
+// goes without doing so, and leaves them when released.
 #include "x11_input_capture.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 
 // Last: Xlib's macros would spoil the headers above.
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XTest.h>
 
 namespace deskapp::gui_testing {
 namespace {
@@ -93,6 +96,53 @@ TEST_F(X11CaptureTest, PhysicalDevicesFloatWhileCapturingAndXtestStays) {
   ASSERT_TRUE(capture->start_capture());  // and again
   capture->stop_capture();
   EXPECT_EQ(physical_attached(), attached_at_start_);
+}
+
+TEST_F(X11CaptureTest, APassedMoveGoesOnFromWhereThePointerIs) {
+  // No tap runs here, so every physical event passes and is replayed
+  // through the XTEST devices, as off a partial lock's displays.
+  int mouse = 0;
+  for (const auto& [id, s] : slaves()) {
+    if (s.name == "Xvfb mouse") mouse = id;
+  }
+  ASSERT_NE(mouse, 0) << "the server has no mouse";
+  auto pointer = [&] {
+    Window root = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &wx, &wy, &mask);
+    return std::pair{x, y};
+  };
+  XTestFakeMotionEvent(display_, -1, 100, 100, CurrentTime);
+  XSync(display_, False);
+  auto capture = gtk::X11InputCapture::open(gtk::input_guardian_path(), {}, {});
+  ASSERT_NE(capture, nullptr);
+  ASSERT_TRUE(capture->start_capture());
+  // An agent moves the pointer: the floated mouse's own position stays behind.
+  XTestFakeMotionEvent(display_, -1, 400, 300, CurrentTime);
+  XSync(display_, False);
+
+  XDevice* device = XOpenDevice(display_, static_cast<XID>(mouse));
+  ASSERT_NE(device, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    int axes[2] = {5, 5};
+    XTestFakeDeviceMotionEvent(display_, device, True, 0, axes, 2, CurrentTime);
+    XSync(display_, False);
+    std::this_thread::sleep_for(30ms);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (pointer().first == 400 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  std::this_thread::sleep_for(100ms);  // the other moves
+  const auto [x, y] = pointer();
+  // On by the mouse's deltas from 400, 300 (the mouse floated at the
+  // pointer, so its first move has one too), not back to the mouse's own
+  // position.
+  EXPECT_EQ(x, 415);
+  EXPECT_EQ(y, 315);
+  XCloseDevice(display_, device);
+  capture->stop_capture();
 }
 
 TEST_F(X11CaptureTest, TheGuardianAttachesWhatItWasToldWhenItsApplicationGoes) {

@@ -164,6 +164,14 @@ TEST(Xi2Translate, ButtonsMovesDragsAndScrolls) {
   auto again = t.translate(pointer(gtk::kXiMotion, 0, 200, 200));
   ASSERT_TRUE(again.has_value());
   EXPECT_DOUBLE_EQ(again->delta_x, 0);
+
+  // A device placed at the pointer: the server's report of the placing is
+  // nobody's move, and the first real move has its delta.
+  t.place(7, 50, 60);
+  EXPECT_FALSE(t.translate(pointer(gtk::kXiMotion, 0, 50, 60)).has_value());
+  auto first = t.translate(pointer(gtk::kXiMotion, 0, 54, 60));
+  ASSERT_TRUE(first.has_value());
+  EXPECT_DOUBLE_EQ(first->delta_x, 4);
 }
 
 // What a HID tap's callback read of each event, through the field reads.

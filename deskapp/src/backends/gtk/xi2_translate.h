@@ -66,16 +66,20 @@ class Xi2Translator {
   std::optional<macsim::events::Event> translate(const Xi2DeviceEvent& event);
   // Forgets what was known of a device (gone, or attached again).
   void forget(int deviceid);
+  // Where a pointer device is now (root position): its next move has a delta.
+  void place(int deviceid, double root_x, double root_y);
 
  private:
   struct PointerState {
     std::optional<macsim::Point> last;  // root position of the last event
     unsigned held = 0;                  // pressed buttons, bit (button - 1)
+    bool placed = false;                // moved there by place(), not by the user
   };
   macsim::events::Event key(const Xi2DeviceEvent& event) const;
   macsim::Point global(double root_x, double root_y) const;
   std::optional<macsim::events::Event> button(const Xi2DeviceEvent& event, PointerState& state);
-  macsim::events::Event motion(const Xi2DeviceEvent& event, PointerState& state) const;
+  std::optional<macsim::events::Event> motion(const Xi2DeviceEvent& event,
+                                              PointerState& state) const;
 
   KeysymLookup keysyms_;
   RootToGlobal to_global_;
