@@ -9,7 +9,7 @@ if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHUSH_SANITIZE= \
     -DDESKAPP_GTK=OFF >/dev/null
 fi
-cmake --build "$BUILD" --target curtain_bridge_tests >/dev/null
+cmake --build "$BUILD" -j "${HUSH_JOBS:-4}" --target curtain_bridge_tests >/dev/null
 
 WORK="$(mktemp -d)"
 SERVER_PID=""

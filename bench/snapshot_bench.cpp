@@ -1,4 +1,4 @@
-// bench-libs: curtain_core_impl
+// bench-libs: curtain_core_impl curtain_bridge
 // Composing the snapshot that every web view receives, and writing it as
 // JSON, with six connected displays and the core extensions. A snapshot is
 // composed afresh for every emission and reply. Run a Release build.
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bridge/bridge_status.h"
 #include "core/core_impl/curtain_provider.h"
 #include "core/engine/shared_curtain_engine.h"
 #include "core/models/snapshot.h"
@@ -106,5 +107,17 @@ void BM_ComposeAndSerializeSnapshot(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ComposeAndSerializeSnapshot);
+
+// What GET /status composes and writes for every request.
+void BM_ComposeAndWriteBridgeStatus(benchmark::State& state) {
+  auto& b = bench();
+  for (auto _ : state) {
+    auto text =
+        curtain_core::util::json::to_text(curtain_core::bridge_status::BridgeStatus::from_snapshot(
+            b.eng->snapshot(b.app, engine::SharedCurtainEngine::SnapshotParts::kStatus)));
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_ComposeAndWriteBridgeStatus);
 
 }  // namespace

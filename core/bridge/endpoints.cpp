@@ -22,7 +22,10 @@ HttpReply ok_reply(std::map<std::string, json::Out> members = {}) {
 }
 
 HttpReply serve_status(const SharedCurtainEngine& engine, const deskapp::App& app) {
-  return json_response(200, bridge_status::BridgeStatus::from_snapshot(engine.snapshot(app)));
+  // Only the parts the status carries: the settings (with their images) and
+  // the resolved curtains are neither copied nor resolved for it.
+  return json_response(200, bridge_status::BridgeStatus::from_snapshot(
+                                engine.snapshot(app, SharedCurtainEngine::SnapshotParts::kStatus)));
 }
 
 HttpReply serve_lock(const SharedCurtainEngine& engine, const deskapp::App& app,

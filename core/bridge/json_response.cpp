@@ -39,12 +39,20 @@ json::Out reply_object(const std::map<std::string, json::Out>& members) {
   return out;
 }
 
-json::Out error_reply(const Text& error) {
-  return reply_object({{"error", json::write(error)}, {"ok", false}});
+void write_json(json::Stream& out, const ErrorReply& reply) {
+  json::ObjectStream(out).field("error", reply.error).field("ok", false);
 }
 
-json::Out error_reply(const std::string& words) {
-  return reply_object({{"error", words}, {"ok", false}});
+HttpReply json_response(unsigned status, const ErrorReply& value) {
+  return write_reply(status, value);
+}
+
+ErrorReply error_reply(const Text& error) {
+  return {text::TextOrWords(error)};
+}
+
+ErrorReply error_reply(const std::string& words) {
+  return {text::TextOrWords::words(words)};
 }
 
 }  // namespace curtain_core::bridge

@@ -21,9 +21,14 @@ HttpReply json_response(unsigned status, const bridge_status::BridgeStatus& valu
 // ("error" before "ok", "locked" before "ok", "ok" before "unlocked").
 util::json::Out reply_object(const std::map<std::string, util::json::Out>& members);
 
-// {"error":T,"ok":false} with the Text as its JSON object.
-util::json::Out error_reply(const Text& error);
-// {"error":"words","ok":false}.
-util::json::Out error_reply(const std::string& words);
+// {"error":T,"ok":false}: a Text as its JSON object, words as a string.
+struct ErrorReply {
+  text::TextOrWords error;
+};
+void write_json(util::json::Stream& out, const ErrorReply& reply);
+HttpReply json_response(unsigned status, const ErrorReply& value);
+
+ErrorReply error_reply(const Text& error);
+ErrorReply error_reply(const std::string& words);
 
 }  // namespace curtain_core::bridge

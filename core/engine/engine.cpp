@@ -96,7 +96,9 @@ std::optional<std::uint64_t> auth_retry_at_ms(const EngineInner& inner) {
 
 }  // namespace
 
-models::FullAppSnapshot SharedCurtainEngine::snapshot(const deskapp::App& app) const {
+models::FullAppSnapshot SharedCurtainEngine::snapshot(const deskapp::App& app,
+                                                      SnapshotParts parts) const {
+  const bool all = parts == SnapshotParts::kAll;
   // System reads first, without the mutex.
   std::vector<models::PhysicalDisplay> displays = platform::get_connected_displays(app);
   const bool biometrics_available = platform::can_use_biometrics();
@@ -111,9 +113,11 @@ models::FullAppSnapshot SharedCurtainEngine::snapshot(const deskapp::App& app) c
   }
   const models::CurtainSettings& settings = inner->settings();
 
-  snap.settings = settings;
+  if (all) {
+    snap.settings = settings;
+    snap.resolved_screen_curtains = resolve_all_screen_curtains(*inner);
+  }
   snap.displays = std::move(displays);
-  snap.resolved_screen_curtains = resolve_all_screen_curtains(*inner);
   snap.registered_plugins =
       walk::registered_plugins(inner->strategies, inner->content_providers, inner->sleep_guards,
                                settings, biometrics_available);
@@ -139,6 +143,11 @@ models::FullAppSnapshot SharedCurtainEngine::snapshot(const deskapp::App& app) c
   ls.preview_auto_unlock_at_ms = inner->preview_auto_unlock_at_ms;
   ls.ghost_pass_active = inner->tap_running;
   ls.missing_bound_screens = inner->missing_bound_screens;
+  ls.active_session = inner->active_session;
+  ls.last_completed_session = inner->last_completed_session;
+  snap.agent_status = inner->agent_status;
+  if (!all) return snap;
+
   ls.pin_buffer_len = walk::password_buffer_len(inner->strategies);
   ls.pin_modal_visible = inner->pin_modal_visible;
   ls.last_auth_error = inner->last_auth_error;
@@ -146,11 +155,7 @@ models::FullAppSnapshot SharedCurtainEngine::snapshot(const deskapp::App& app) c
   if (pointer::is_needed(*inner)) {
     ls.pointer = pointer::locate(inner->known_displays, inner->cursor_x, inner->cursor_y);
   }
-  ls.active_session = inner->active_session;
-  ls.last_completed_session = inner->last_completed_session;
   ls.extension_state = walk::extension_state(inner->strategies, settings);
-
-  snap.agent_status = inner->agent_status;
   snap.password_set = !inner->disk.pin_hash.empty();
   snap.shortcut_error = inner->shortcut_error;
   return snap;

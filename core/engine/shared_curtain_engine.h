@@ -62,8 +62,13 @@ class SharedCurtainEngine {
   const std::shared_ptr<EngineThreads>& threads() const { return threads_; }
 
   // ---- snapshots ----
+  // Which parts a snapshot is composed with: all of them, or only those the
+  // bridge's status carries (the rest stay at their defaults). Both read
+  // the system and refresh the engine alike.
+  enum class SnapshotParts { kAll, kStatus };
   // Reads the displays and system services, then composes under the mutex.
-  models::FullAppSnapshot snapshot(const deskapp::App& app) const;
+  models::FullAppSnapshot snapshot(const deskapp::App& app,
+                                   SnapshotParts parts = SnapshotParts::kAll) const;
   // Sets (or with none clears) lock_error, shows the main window for an
   // error, and emits the snapshot.
   void publish(const deskapp::App& app, std::optional<Text> error) const;

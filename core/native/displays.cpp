@@ -6,15 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/util/json_stream.h"
 #include "macsim/displays.h"
 
 namespace curtain_native {
 namespace {
 
 namespace md = macsim::displays;
+namespace json = curtain_core::util::json;
 
 constexpr std::uint32_t kMaxDisplays = 32;
 
@@ -64,7 +65,11 @@ std::string displays_json() {
   if (md::get_online_display_list(kMaxDisplays, ids, &count) != 0) return "[]";
   count = std::min(count, kMaxDisplays);
   const auto names = screen_names();
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  // Written straight into text (the bytes a dumped value would give): this
+  // answer is asked for with every snapshot.
+  std::string text;
+  json::TextStream out(text);
+  out.begin_array();
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint32_t id = ids[i];
     if (md::mirrors_display(id) != 0) continue;
@@ -74,20 +79,20 @@ std::string displays_json() {
         !std::isfinite(b.height)) {
       return "[]";
     }
-    nlohmann::ordered_json record;
-    record["display_id"] = id;
-    record["hardware_id"] = hardware_id(id);
-    record["name"] = display_name(id, names);
-    record["x"] = b.x;
-    record["y"] = b.y;
-    record["width"] = b.width;
-    record["height"] = b.height;
-    record["scale_factor"] = scale_factor(md::pixels_wide(id), b.width);
-    record["is_builtin"] = md::is_builtin(id);
-    record["is_primary"] = md::is_main(id);
-    list.push_back(std::move(record));
+    json::ObjectStream(out)
+        .field("display_id", id)
+        .field("hardware_id", hardware_id(id))
+        .field("name", display_name(id, names))
+        .field("x", b.x)
+        .field("y", b.y)
+        .field("width", b.width)
+        .field("height", b.height)
+        .field("scale_factor", scale_factor(md::pixels_wide(id), b.width))
+        .field("is_builtin", md::is_builtin(id))
+        .field("is_primary", md::is_main(id));
   }
-  return list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  out.end_array();
+  return text;
 }
 
 }  // namespace

@@ -83,12 +83,15 @@ void TextStream::number(double d) {
 }
 
 void TextStream::quoted(std::string_view s) {
-  bool plain = true;
-  bool ascii = true;
+  // One branch-free pass (it vectorises) decides; most texts need no escape.
+  unsigned char high = 0;
+  unsigned char escapes = 0;
   for (unsigned char c : s) {
-    if (needs_escape(c)) plain = false;
-    if (c >= 0x80) ascii = false;
+    high |= c;
+    escapes |= static_cast<unsigned char>((c < 0x20) | (c == '"') | (c == '\\'));
   }
+  const bool plain = escapes == 0;
+  const bool ascii = high < 0x80;
   if (!ascii && !is_valid_utf8(s)) {
     // Replacement of broken sequences exactly as the library does it.
     dump_tree(out_, nlohmann::json(std::string(s)), false, 0);
@@ -97,42 +100,47 @@ void TextStream::quoted(std::string_view s) {
   out_.push_back('"');
   if (plain) {
     out_.append(s);
-  } else {
-    for (unsigned char c : s) {
-      switch (c) {
-        case '\b':
-          out_.append("\\b");
-          break;
-        case '\t':
-          out_.append("\\t");
-          break;
-        case '\n':
-          out_.append("\\n");
-          break;
-        case '\f':
-          out_.append("\\f");
-          break;
-        case '\r':
-          out_.append("\\r");
-          break;
-        case '"':
-          out_.append("\\\"");
-          break;
-        case '\\':
-          out_.append("\\\\");
-          break;
-        default:
-          if (c < 0x20) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out_.append("\\u00");
-            out_.push_back(kHex[c >> 4]);
-            out_.push_back(kHex[c & 0xf]);
-          } else {
-            out_.push_back(static_cast<char>(c));
-          }
+    out_.push_back('"');
+    return;
+  }
+  // Runs that need no escape go in whole.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (!needs_escape(c)) continue;
+    out_.append(s.data() + run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '\b':
+        out_.append("\\b");
+        break;
+      case '\t':
+        out_.append("\\t");
+        break;
+      case '\n':
+        out_.append("\\n");
+        break;
+      case '\f':
+        out_.append("\\f");
+        break;
+      case '\r':
+        out_.append("\\r");
+        break;
+      case '"':
+        out_.append("\\\"");
+        break;
+      case '\\':
+        out_.append("\\\\");
+        break;
+      default: {
+        static constexpr char kHex[] = "0123456789abcdef";
+        out_.append("\\u00");
+        out_.push_back(kHex[c >> 4]);
+        out_.push_back(kHex[c & 0xf]);
       }
     }
   }
+  out_.append(s.data() + run, s.size() - run);
   out_.push_back('"');
 }
 

@@ -26,8 +26,18 @@ bool is_http_parse_error(const error_code& ec) {
          ec != http::error::end_of_stream && ec != http::error::partial_message;
 }
 
+// The date changes once a second; replies within one second share its text.
 std::string date_now() {
-  return format_http_date(std::chrono::system_clock::now());
+  using namespace std::chrono;
+  thread_local std::int64_t cached_second = -1;
+  thread_local std::string cached_text;
+  const auto now = system_clock::now();
+  const std::int64_t second = duration_cast<seconds>(now.time_since_epoch()).count();
+  if (second != cached_second) {
+    cached_text = format_http_date(now);
+    cached_second = second;
+  }
+  return cached_text;
 }
 
 }  // namespace
