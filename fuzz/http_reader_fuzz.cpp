@@ -47,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     read_records({});
     return 0;
   }
+  // The server answers a declared length over the limit before reading a
+  // body, so no body parser ever sees one.
+  if (const auto length = head_parser.content_length(); length && *length > kBodyLimit) return 0;
   http::request_parser<http::string_body> body_parser(std::move(head_parser));
   body_parser.body_limit(kBodyLimit);
   while (!body_parser.is_done()) {
