@@ -7,12 +7,13 @@
 #
 #   bench/bridge_vs_nginx.sh [build-dir]     (default: build/bench-bridge, Release)
 #
-# Environment: DURATION (default 10s), THREADS (default 2).
+# Environment: DURATION (default 10s), THREADS (default 2), ROUNDS (default 3).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${1:-$ROOT/build/bench-bridge}"
 DURATION="${DURATION:-10s}"
+ROUNDS="${ROUNDS:-3}"
 THREADS="${THREADS:-2}"
 
 SUDO=""
@@ -88,11 +89,22 @@ run() {  # name port connections -> "req/s p99(ms)"
   echo "$rps $p99"
 }
 
-echo "GET /status, $(wc -c <"$WORK/status.json") bytes, wrk -t$THREADS -d$DURATION"
+# The two servers take turns, ROUNDS times each, and the medians are
+# compared, so that a passing load on a shared machine weighs on both alike.
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+echo "GET /status, $(wc -c <"$WORK/status.json") bytes, wrk -t$THREADS -d$DURATION, median of $ROUNDS rounds"
 printf '%-6s %12s %10s %12s %10s %8s %8s\n' conns bridge-rps p99-ms nginx-rps p99-ms rps-x p99-x
 for c in 8 64; do
-  read -r b_rps b_p99 < <(run bridge "$PORT" "$c")
-  read -r n_rps n_p99 < <(run nginx "$NGINX_PORT" "$c")
+  : >"$WORK/bridge-$c.all"
+  : >"$WORK/nginx-$c.all"
+  for _ in $(seq 1 "$ROUNDS"); do
+    run bridge "$PORT" "$c" >>"$WORK/bridge-$c.all"
+    run nginx "$NGINX_PORT" "$c" >>"$WORK/nginx-$c.all"
+  done
+  b_rps=$(cut -d' ' -f1 "$WORK/bridge-$c.all" | median)
+  b_p99=$(cut -d' ' -f2 "$WORK/bridge-$c.all" | median)
+  n_rps=$(cut -d' ' -f1 "$WORK/nginx-$c.all" | median)
+  n_p99=$(cut -d' ' -f2 "$WORK/nginx-$c.all" | median)
   awk -v c="$c" -v br="$b_rps" -v bp="$b_p99" -v nr="$n_rps" -v np="$n_p99" \
     'BEGIN { printf "%-6s %12.0f %10.2f %12.0f %10.2f %8.2f %8.2f\n", c, br, bp, nr, np, br / nr, bp / np }'
 done

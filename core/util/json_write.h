@@ -149,9 +149,14 @@ std::string dump(const Out& value, Style style = Style::kCompact);
 // Straight into text, without building a value first.
 template <class T>
 std::string to_text(const T& v, Style style = Style::kCompact) {
+  // Texts of one kind come out about the same size each time: room for the
+  // last one saves growing the string step by step.
+  thread_local std::size_t last_size = 0;
   std::string text;
+  text.reserve(last_size);
   TextStream out(text, style == Style::kIndented);
   write_value(out, v);
+  last_size = text.size();
   return text;
 }
 
