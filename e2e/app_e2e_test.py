@@ -36,6 +36,27 @@ ROOT_COLOUR = (255, 0, 255)
 START_TIMEOUT = 30
 WAIT = 15
 SHIELD_HW_ID = 'document.querySelector("[data-view=shield]")?.dataset.hwId ?? null'
+# How the page's font families draw in WebKitGTK: the width and ascent of a
+# few glyphs, for text outside the main window (tray, shields, pop-ups) and
+# for code, next to the main window's text and the plain monospace face.
+# Fontconfig's stand-ins for Arial and Courier New draw narrower or lower.
+FONT_FACES = """(() => {
+  const ctx = document.createElement("canvas").getContext("2d");
+  const face = (family) => {
+    ctx.font = `40px ${family}`;
+    const m = ctx.measureText("xHgi");
+    return [Math.round(m.width), Math.round(m.actualBoundingBoxAscent)];
+  };
+  const familyOf = (tag, parent) => {
+    const e = parent.appendChild(document.createElement(tag));
+    const family = getComputedStyle(e).fontFamily;
+    e.remove();
+    return family;
+  };
+  const main = document.querySelector("[data-view=main]");
+  return {outside: face(familyOf("div", document.body)), main: face(familyOf("div", main)),
+          code: face(familyOf("code", main)), monospace: face("monospace")};
+})()"""
 
 
 class Check:
@@ -245,6 +266,9 @@ def run(app_binary: str, artifacts: str) -> int:
         check(state["bridge"] == "function" and state["label"] == "main",
               "the page has the desktop bridge, labelled main")
         check(state["locked"] == "false", f"the page rendered the first snapshot: unlocked ({state})")
+        faces = inspector.evaluate(page, FONT_FACES)
+        check(faces["outside"] == faces["main"] and faces["code"] == faces["monospace"],
+              f"text outside the main window and code draw in the main window's faces ({faces})")
         snapshot = inspector.evaluate(page, """window.__DESKAPP__.invoke("get_snapshot")
             .then((s) => ({locked: s.lockState.isLocked, port: s.capabilities.bridgePort,
                            displays: s.displays.map((d) => d.hardwareId).sort()}))""")

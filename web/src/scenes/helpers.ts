@@ -35,7 +35,8 @@ export const RAMP = " .,:;-=+*#%@";
 export const RAMP_ALT = ".,-~:;=!*#$@";
 export const RAIN_GLYPHS = "ｦｱｳｴｵｶｷｹｺｻｼｽｾｿﾀﾂﾃﾅﾆﾇﾈﾊﾋﾎﾏﾐﾑﾒﾓﾔﾕﾗﾘﾜ0123456789Z:=*+-<>";
 
-export const MONO_FONT = 'ui-monospace, "SF Mono", Menlo, Consolas, "Cascadia Mono", "Courier New", monospace';
+// No Courier New: WebKitGTK draws fontconfig's thin Nimbus Mono for it.
+export const MONO_FONT = 'ui-monospace, "SF Mono", Menlo, Consolas, "Cascadia Mono", monospace';
 export const ROUNDED_FONT =
   'ui-rounded, "SF Pro Rounded", system-ui, -apple-system, "Segoe UI", "PingFang SC", "Microsoft YaHei", sans-serif';
 
