@@ -216,7 +216,9 @@ describe("scene timing on the browser clock", () => {
       await page.waitForTimeout(300);
       expect(await page.locator("[data-scene-failed]").count()).toBe(0);
       expect(problems(logs)).toEqual([]);
-      expect(await litShare(page, [10, 8, 6], 60)).toBeGreaterThan(0.01);
+      // A blank sign lights nothing; a lit one about 1% of the sampled
+      // pixels, less where the sample grid falls between the dots.
+      expect(await litShare(page, [10, 8, 6], 60)).toBeGreaterThan(0.004);
     });
   });
 
