@@ -9,6 +9,7 @@
 #include "gtk_shortcuts.h"
 #include "gtk_tray.h"
 #include "gtk_window.h"
+#include "page_context.h"
 #include "single_instance.h"
 #include "workspace_feed.h"
 
@@ -85,7 +86,7 @@ Status GtkBackend::start(BackendHost* host) {
   }
 
   // Nothing of the pages is kept on disk: their state lives in the app.
-  shared_->web_context = webkit_web_context_new_ephemeral();
+  shared_->web_context = new_page_context();
   webkit_web_context_set_sandbox_enabled(shared_->web_context, TRUE);
   webkit_web_context_set_cache_model(shared_->web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   shared_->web_settings = webkit_settings_new_with_settings(
