@@ -21,6 +21,7 @@ import sys
 import tempfile
 import time
 import traceback
+from typing import Callable
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -362,17 +363,29 @@ def fresh_artifacts(folder: str) -> None:
     open(os.path.join(folder, ARTIFACTS_MARK), "w").close()
 
 
-def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+def script_arguments(doc: str, prefix: str) -> tuple[str, str]:
+    """The command line of a test file (--app, --artifacts): the executable's
+    absolute path and an emptied artifacts folder."""
+    parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
     parser.add_argument("--app", required=True, help="the hushcurtain_apex executable")
     parser.add_argument("--artifacts", help="folder for screenshots and logs")
     args = parser.parse_args()
-    artifacts = args.artifacts or tempfile.mkdtemp(prefix="hushcurtain-e2e-")
+    artifacts = args.artifacts or tempfile.mkdtemp(prefix=prefix)
     fresh_artifacts(artifacts)
+    return os.path.abspath(args.app), artifacts
+
+
+def run_script_test(doc: str, run: Callable[[str, str], int], prefix: str) -> int:
+    """A test file's main: `run(app, artifacts)` answers its exit status."""
+    app, artifacts = script_arguments(doc, prefix)
     started = time.monotonic()
-    code = run(os.path.abspath(args.app), artifacts)
+    code = run(app, artifacts)
     print(f"took {time.monotonic() - started:.1f} s")
     return code
+
+
+def main() -> int:
+    return run_script_test(__doc__, run, "hushcurtain-e2e-")
 
 
 if __name__ == "__main__":

@@ -5,15 +5,13 @@ page through the inspector, and the pointer driven as a person would
 
 from __future__ import annotations
 
-import argparse
 import os
 import subprocess
-import tempfile
 import time
 import traceback
 from typing import Callable, Optional
 
-from app_e2e_test import ROOT_COLOUR, START_TIMEOUT, Check, fresh_artifacts, main_page
+from app_e2e_test import ROOT_COLOUR, START_TIMEOUT, Check, main_page, script_arguments
 from app_process import MAIN_TITLE, App
 from page_inspector import Inspector
 from waits import HarnessError, wait_for
@@ -83,18 +81,13 @@ def run_session_test(doc: str, body: Callable[[Check, AppSession], None],
     """The command line of a test file (--app, --artifacts): `body` checks
     one AppSession; the exit status says whether every check passed.
     `session_env`, given the artifacts folder, adds to the app's environment."""
-    parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
-    parser.add_argument("--app", required=True, help="the hushcurtain_apex executable")
-    parser.add_argument("--artifacts", help="folder for screenshots and logs")
-    args = parser.parse_args()
-    artifacts = args.artifacts or tempfile.mkdtemp(prefix="hushcurtain-e2e-")
-    fresh_artifacts(artifacts)
+    app, artifacts = script_arguments(doc, "hushcurtain-e2e-")
     started = time.monotonic()
     check = Check()
     session = None
     try:
         extra_env = session_env(artifacts) if session_env else None
-        session = AppSession(os.path.abspath(args.app), artifacts, extra_env=extra_env)
+        session = AppSession(app, artifacts, extra_env=extra_env)
         body(check, session)
     except (HarnessError, OSError, ValueError, KeyError, TypeError, AttributeError) as error:
         traceback.print_exc()

@@ -9,15 +9,13 @@ every display's cover resolved by the edition.
 
 from __future__ import annotations
 
-import argparse
 import os
 import sys
-import tempfile
 import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_e2e_test import START_TIMEOUT, Check, fresh_artifacts  # noqa: E402
+from app_e2e_test import START_TIMEOUT, Check, run_script_test  # noqa: E402
 from app_session import AppSession  # noqa: E402
 from waits import HarnessError, wait_for  # noqa: E402
 
@@ -67,13 +65,7 @@ def run(app_binary: str, artifacts: str) -> int:
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--app", required=True, help="the hushcurtain_apex executable")
-    parser.add_argument("--artifacts", help="folder for screenshots and logs")
-    args = parser.parse_args()
-    artifacts = args.artifacts or tempfile.mkdtemp(prefix="hushcurtain-edition-e2e-")
-    fresh_artifacts(artifacts)
-    return run(os.path.abspath(args.app), artifacts)
+    return run_script_test(__doc__, run, "hushcurtain-edition-e2e-")
 
 
 if __name__ == "__main__":

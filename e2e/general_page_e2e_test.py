@@ -8,18 +8,16 @@ the saved value.
 
 from __future__ import annotations
 
-import argparse
 import json
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_e2e_test import START_TIMEOUT, WAIT, Check, fresh_artifacts, main_page  # noqa: E402
+from app_e2e_test import START_TIMEOUT, WAIT, Check, main_page, run_script_test  # noqa: E402
 from app_process import MAIN_TITLE, App  # noqa: E402
 from page_inspector import Inspector  # noqa: E402
 from waits import HarnessError, became, wait_for  # noqa: E402
@@ -160,16 +158,7 @@ def run(app_binary: str, artifacts: str) -> int:
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--app", required=True, help="the hushcurtain_apex executable")
-    parser.add_argument("--artifacts", help="folder for screenshots and logs")
-    args = parser.parse_args()
-    artifacts = args.artifacts or tempfile.mkdtemp(prefix="hushcurtain-e2e-general-")
-    fresh_artifacts(artifacts)
-    started = time.monotonic()
-    code = run(os.path.abspath(args.app), artifacts)
-    print(f"took {time.monotonic() - started:.1f} s")
-    return code
+    return run_script_test(__doc__, run, "hushcurtain-e2e-general-")
 
 
 if __name__ == "__main__":

@@ -13,20 +13,18 @@ second. Reports the time from POST /lock to the devices floating.
 
 from __future__ import annotations
 
-import argparse
 import os
 import re
 import signal
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_e2e_test import START_TIMEOUT, WAIT, Check, fresh_artifacts, shields_cover  # noqa: E402
+from app_e2e_test import START_TIMEOUT, WAIT, Check, run_script_test, shields_cover  # noqa: E402
 from app_process import App, alive  # noqa: E402
 from waits import HarnessError, became, wait_for  # noqa: E402
 from x_input import InputDevices, PhysicalInput  # noqa: E402
@@ -192,16 +190,7 @@ def run(app_binary: str, artifacts: str) -> int:
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--app", required=True, help="the hushcurtain_apex executable")
-    parser.add_argument("--artifacts", help="folder for logs")
-    args = parser.parse_args()
-    artifacts = args.artifacts or tempfile.mkdtemp(prefix="hushcurtain-input-e2e-")
-    fresh_artifacts(artifacts)
-    started = time.monotonic()
-    code = run(os.path.abspath(args.app), artifacts)
-    print(f"took {time.monotonic() - started:.1f} s")
-    return code
+    return run_script_test(__doc__, run, "hushcurtain-input-e2e-")
 
 
 if __name__ == "__main__":

@@ -9,15 +9,13 @@ scene's fallback colour. Unlocks and quits at the end.
 
 from __future__ import annotations
 
-import argparse
 import os
 import sys
-import tempfile
 import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_e2e_test import ROOT_COLOUR, Check, fresh_artifacts, shields_cover  # noqa: E402
+from app_e2e_test import ROOT_COLOUR, Check, run_script_test, shields_cover  # noqa: E402
 from app_process import MAIN_TITLE, App  # noqa: E402
 from page_inspector import Inspector  # noqa: E402
 from waits import HarnessError, became, wait_for  # noqa: E402
@@ -126,13 +124,7 @@ def run(app_binary: str, artifacts: str) -> int:
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--app", required=True, help="the hushcurtain_apex executable")
-    parser.add_argument("--artifacts", help="folder for screenshots and logs")
-    args = parser.parse_args()
-    artifacts = args.artifacts or tempfile.mkdtemp(prefix="hushcurtain-scene-e2e-")
-    fresh_artifacts(artifacts)
-    return run(os.path.abspath(args.app), artifacts)
+    return run_script_test(__doc__, run, "hushcurtain-scene-e2e-")
 
 
 if __name__ == "__main__":

@@ -10,18 +10,16 @@ unlocks the application and the cover closes.
 
 from __future__ import annotations
 
-import argparse
 import json
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_e2e_test import Check, fresh_artifacts, main_page  # noqa: E402
+from app_e2e_test import Check, main_page, run_script_test  # noqa: E402
 from app_process import MAIN_TITLE, App  # noqa: E402
 from page_inspector import Inspector  # noqa: E402
 from waits import HarnessError, became, wait_for  # noqa: E402
@@ -171,13 +169,7 @@ def run(app_binary: str, artifacts: str) -> int:
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--app", required=True, help="the hushcurtain_apex executable")
-    parser.add_argument("--artifacts", help="folder for screenshots and logs")
-    args = parser.parse_args()
-    artifacts = args.artifacts or tempfile.mkdtemp(prefix="hushcurtain-window-lock-e2e-")
-    fresh_artifacts(artifacts)
-    return run(os.path.abspath(args.app), artifacts)
+    return run_script_test(__doc__, run, "hushcurtain-window-lock-e2e-")
 
 
 if __name__ == "__main__":
