@@ -1,53 +1,24 @@
 // The character scenes and the drawn canvas scenes: every palette draws, and
 // the timing the scenes make visible, checked with the browser's clock.
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import { SCENES, SHADER_SCENE_IDS } from "../../src/scenes/catalogue";
 import { emit } from "./fakeBridge";
-import { serveDist } from "./harness";
 import {
+  coverSession,
   coverSnapshot,
-  launchWebGlBrowser,
   litShare,
   mostRunsOnARow,
-  openCover,
   screenPixels,
   screenStats,
   type CoverSetup,
 } from "./sceneHarness";
 
-let origin = "";
-let browser: Browser;
-let stopServer: () => Promise<void>;
-
-beforeAll(async () => {
-  const server = await serveDist();
-  origin = server.origin;
-  stopServer = server.close;
-  browser = await launchWebGlBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await stopServer?.();
-});
+const { withCover } = coverSession();
 
 const DRAWN = SCENES.filter((scene) => !SHADER_SCENE_IDS.includes(scene.id));
 const canvasOf = (page: Page, id: string) => page.locator(`canvas[data-scene="${id}"]`);
 const show = (page: Page, setup: CoverSetup) => emit(page, "curtain://snapshot", coverSnapshot(setup));
-
-async function withCover(
-  setup: CoverSetup,
-  body: (page: Page, logs: string[], errors: string[]) => Promise<void>,
-  options: { context?: Parameters<typeof openCover>[3]; beforeLoad?: (page: Page) => Promise<unknown> } = {},
-) {
-  const cover = await openCover(browser, origin, setup, options.context, options.beforeLoad);
-  try {
-    await body(cover.page, cover.logs, cover.errors);
-  } finally {
-    await cover.close();
-  }
-}
 
 const problems = (logs: string[]) => logs.filter((line) => /failed|could not|No picture/.test(line));
 

@@ -4,7 +4,8 @@ import { chromium, type Browser, type BrowserContextOptions, type Page } from "p
 import { buildDemoSnapshot } from "../../src/ipc/demo";
 import type { FullAppSnapshot } from "../../src/models/records";
 import { addFakeBridge } from "./fakeBridge";
-import { findChromium } from "./harness";
+import { afterAll, beforeAll } from "vitest";
+import { findChromium, serveDist } from "./harness";
 
 // 2D canvases are drawn on the CPU: SwiftShader is far slower at them.
 export const WEBGL_ARGS = [
@@ -56,6 +57,45 @@ export async function openCover(
   await beforeLoad?.(page);
   await page.goto(`${origin}/index.html?view=shield&hwId=${encodeURIComponent(snapshot.displays[0]!.hardwareId)}`);
   return { page, errors, logs, close: () => context.close() };
+}
+
+export interface CoverOptions {
+  context?: BrowserContextOptions;
+  beforeLoad?: (page: Page) => Promise<unknown>;
+}
+
+/** One WebGL browser and one page server per test file, and covers opened on them. */
+export function coverSession() {
+  let origin = "";
+  let browser: Browser;
+  let stopServer: () => Promise<void>;
+
+  beforeAll(async () => {
+    const server = await serveDist();
+    origin = server.origin;
+    stopServer = server.close;
+    browser = await launchWebGlBrowser();
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await stopServer?.();
+  });
+
+  async function withCover(
+    setup: CoverSetup,
+    body: (page: Page, logs: string[], errors: string[]) => Promise<void>,
+    options: CoverOptions = {},
+  ): Promise<void> {
+    const cover = await openCover(browser, origin, setup, options.context, options.beforeLoad);
+    try {
+      await body(cover.page, cover.logs, cover.errors);
+    } finally {
+      await cover.close();
+    }
+  }
+
+  return { withCover };
 }
 
 /** Distinct colours and the first pixel of a canvas, read through a 2D copy. */

@@ -1,49 +1,20 @@
 // The cover renderer and the shader scenes on chromium with software WebGL2.
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import { SCENES, SHADER_SCENE_IDS } from "../../src/scenes/catalogue";
 import { PIXEL_BUDGET } from "../../src/scenes/frameLoop";
 import { emit } from "./fakeBridge";
-import { serveDist } from "./harness";
 import {
   brightestAbove,
   countWebGlDraws,
+  coverSession,
   coverSnapshot,
   drawCount,
-  launchWebGlBrowser,
-  openCover,
   screenStats,
   type CoverSetup,
 } from "./sceneHarness";
 
-let origin = "";
-let browser: Browser;
-let stopServer: () => Promise<void>;
-
-beforeAll(async () => {
-  const server = await serveDist();
-  origin = server.origin;
-  stopServer = server.close;
-  browser = await launchWebGlBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await stopServer?.();
-});
-
-async function withCover(
-  setup: CoverSetup,
-  body: (page: Page, logs: string[], errors: string[]) => Promise<void>,
-  options: { context?: Parameters<typeof openCover>[3]; beforeLoad?: (page: Page) => Promise<unknown> } = {},
-) {
-  const cover = await openCover(browser, origin, setup, options.context, options.beforeLoad);
-  try {
-    await body(cover.page, cover.logs, cover.errors);
-  } finally {
-    await cover.close();
-  }
-}
+const { withCover } = coverSession();
 
 const sceneCanvas = (page: Page, id: string) => page.locator(`canvas[data-scene="${id}"]`);
 
