@@ -77,6 +77,12 @@ class Check:
             print(f"FAIL {what}")
         return ok
 
+    def summary(self, artifacts: str) -> int:
+        """Prints where the artifacts are and the counts; the exit status."""
+        print(f"artifacts: {artifacts}")
+        print(f"{self.passed} passed, {self.failed} failed")
+        return 0 if self.failed == 0 else 1
+
 
 def main_page(inspector: Inspector):
     targets = [t for t in inspector.targets() if t.url.endswith("/index.html")]
@@ -345,9 +351,7 @@ def run(app_binary: str, artifacts: str) -> int:
             x.close()
         server.stop()
 
-    print(f"artifacts: {artifacts}")
-    print(f"{check.passed} passed, {check.failed} failed")
-    return 0 if check.failed == 0 else 1
+    return check.summary(artifacts)
 
 
 ARTIFACTS_MARK = ".hushcurtain-e2e"

@@ -95,7 +95,6 @@ def run_session_test(doc: str, body: Callable[[Check, AppSession], None],
     finally:
         if session is not None:
             session.close()
-    print(f"artifacts: {artifacts}")
-    print(f"{check.passed} passed, {check.failed} failed")
+    code = check.summary(artifacts)
     print(f"took {time.monotonic() - started:.1f} s")
-    return 0 if check.failed == 0 else 1
+    return code

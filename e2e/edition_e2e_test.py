@@ -59,9 +59,7 @@ def run(app_binary: str, artifacts: str) -> int:
         if session is not None:
             session.close()
 
-    print(f"artifacts: {artifacts}")
-    print(f"{check.passed} passed, {check.failed} failed")
-    return 0 if check.failed == 0 else 1
+    return check.summary(artifacts)
 
 
 def main() -> int:

@@ -118,9 +118,7 @@ def run(app_binary: str, artifacts: str) -> int:
         if x is not None:
             x.close()
         server.stop()
-    print(f"artifacts: {artifacts}")
-    print(f"{check.passed} passed, {check.failed} failed")
-    return 0 if check.failed == 0 else 1
+    return check.summary(artifacts)
 
 
 def main() -> int:
