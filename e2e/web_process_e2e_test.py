@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""End-to-end test of the web process behind the app's views: every view
-(main window, tray panel, shields) runs in one web process; when it is
-killed during a lock the shields stay over every display, their pages come
-back within a second, the lock holds and an unlock still works.
+"""End-to-end test of the web processes behind the app's views: the main
+window and the tray panel share one web process, a lock's shields share one
+of their own that ends with the lock; when both are killed during a lock the
+shields stay over every display, their pages come back within a second, the
+lock holds and an unlock still works.
 
     web_process_e2e_test.py --app path/to/hushcurtain_apex [--artifacts DIR]"""
 
@@ -58,7 +59,8 @@ def check_session(check: Check, session: AppSession) -> None:
     hardware_ids = sorted(d["hardwareId"] for d in app.bridge("GET", "/status").body["displays"])
     wait_for("the shield pages", lambda: shield_pages_shown(session, hardware_ids), WAIT, 0.2)
     locked = web_processes(session)
-    check(locked == idle, f"the shields join that web process ({locked})")
+    check(len(locked) == 2 and set(idle) < set(locked),
+          f"the shields share one web process of their own ({idle} -> {locked})")
 
     # Kill it. The shields must cover every monitor at every moment (a
     # thread keeps looking), and their pages must be back soon.
@@ -101,8 +103,9 @@ def check_session(check: Check, session: AppSession) -> None:
     check(became("the app to hear of it", lambda: "the web process ended" in open(
         app.log_path, errors="replace").read(), WAIT), "the app is told the web process ended")
     again = web_processes(session)
-    check(len(again) == 1 and again != locked,
-          f"the views share one new web process ({locked} -> {again})")
+    check(len(again) == 2 and not set(again) & set(locked),
+          f"the main window's views and the shields each come back in one new web process "
+          f"({locked} -> {again})")
 
     status = app.bridge("GET", "/status").body
     check(status.get("lockState", {}).get("isLocked") is True and bool(
@@ -114,6 +117,8 @@ def check_session(check: Check, session: AppSession) -> None:
           "no shield is left")
     check(became("the main window", lambda: x.viewable(MAIN_TITLE), WAIT),
           "the main window is back")
+    check(became("the shields' web process to end", lambda: len(web_processes(session)) == 1,
+                 WAIT), f"the shields' web process ends with the lock ({web_processes(session)})")
 
 
 if __name__ == "__main__":

@@ -112,6 +112,9 @@ bool show_labelled(const deskapp::App& app, const models::PhysicalDisplay& displ
                    .always_on_top(true)
                    .always_on_bottom(false)
                    .focused(!passive)
+                   // The shields' web process ends with the lock, and their
+                   // pages' memory with it.
+                   .web_process_group(std::string(kWebProcessGroup))
                    .build();
   if (!built.ok()) return false;
   platform::configure_shield_window(built.value(), display.display_id, passive);

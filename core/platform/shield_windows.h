@@ -21,6 +21,7 @@ namespace curtain_core::shield_windows {
 inline constexpr std::string_view kLabelPrefix = "curtain-shield-";
 inline constexpr std::size_t kLabelIdLength = 40;
 inline constexpr std::string_view kTitle = "Curtain Shield";
+inline constexpr std::string_view kWebProcessGroup = "shields";
 
 // How long show and close_except wait: for the main thread's job, and for
 // the closed windows to be gone.

@@ -20,6 +20,7 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
   var pending = {};
   var listeners = {};
   var pressed = false;  // a press in a drag region that may become a drag
+  var visibility = "visible";
   function call(command, args) {
     if (command === "plugin:window|start_dragging") pressed = false;
     return new Promise(function (resolve, reject) {
@@ -58,6 +59,11 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
       delete pending[id];
       (ok ? entry.resolve : entry.reject)(value);
     },
+    __visibility: function (state) {
+      if (state === visibility) return;
+      visibility = String(state);
+      window.dispatchEvent(new Event("@VISIBILITY_EVENT@"));
+    },
     __event: function (message) {
       var handlers = listeners[message.event];
       if (!handlers) return;
@@ -66,6 +72,7 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
       });
     }
   };
+  Object.defineProperty(api, "visibility", { get: function () { return visibility; }, enumerable: true });
   // Drag regions: a press on an element marked @DRAG@ (or on one of its
   // children that is not a control) and a move with the button held moves
   // the window; a double click maximises it or brings it back.
@@ -107,6 +114,7 @@ std::string page_bridge_script(std::string_view label, std::string_view transpor
   for (auto at = script.find("@DRAG@"); at != std::string::npos; at = script.find("@DRAG@", at)) {
     script.replace(at, 6, kDragRegionAttribute);
   }
+  replace_once(script, "@VISIBILITY_EVENT@", kVisibilityEvent);
   // The transport goes in before the label so that a label can never inject a marker.
   replace_once(script, "@TRANSPORT@", transport);
   replace_once(script, "@LABEL@", to_text(Json(std::string(label))));
@@ -153,6 +161,24 @@ std::string page_event_message(std::string_view event, std::string_view payload_
 
 std::string page_event_script(std::string_view event, std::string_view payload_text) {
   return "window.__DESKAPP__.__event(" + page_event_message(event, payload_text) + ");";
+}
+
+std::string page_visibility_script(PageVisibility visibility) {
+  // A document that has not run the bridge yet hears it once its load finishes.
+  return std::string("window.__DESKAPP__ && window.__DESKAPP__.__visibility(\"") +
+         std::string(page_visibility_name(visibility)) + "\");";
+}
+
+std::string_view page_visibility_name(PageVisibility visibility) {
+  switch (visibility) {
+    case PageVisibility::kHidden:
+      return "hidden";
+    case PageVisibility::kCovered:
+      return "covered";
+    case PageVisibility::kVisible:
+      break;
+  }
+  return "visible";
 }
 
 bool is_valid_event_name(std::string_view event) {

@@ -248,6 +248,10 @@ WebviewWindowBuilder& WebviewWindowBuilder::shadow(bool on) {
   config_.shadow = on;
   return *this;
 }
+WebviewWindowBuilder& WebviewWindowBuilder::web_process_group(std::string group) {
+  config_.web_process_group = std::move(group);
+  return *this;
+}
 WebviewWindowBuilder& WebviewWindowBuilder::always_on_top(bool on) {
   config_.always_on_top = on;
   return *this;

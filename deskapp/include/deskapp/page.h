@@ -20,6 +20,13 @@
 //   __DESKAPP__.emitTo(label, event, payload) -> Promise
 //       Sends an event to the web view `label` only ("plugin:event|emit_to"
 //       {target, event, payload}).
+//   __DESKAPP__.visibility
+//       Whether the window can be seen: "visible", "hidden" (hidden or
+//       minimised) or "covered" (wholly under the app's own windows kept
+//       above it, such as full-screen shields). The engine's
+//       document.visibilityState does not follow covering windows. On each
+//       change the bridge fires the DOM event "deskapp-visibility"
+//       (kVisibilityEvent) on window.
 //
 // Drag regions: an element with the attribute data-drag-region
 // (kDragRegionAttribute) moves its window when the user presses on it, or on
@@ -49,6 +56,9 @@
 namespace deskapp {
 
 inline constexpr std::string_view kDragRegionAttribute = "data-drag-region";
+inline constexpr std::string_view kVisibilityEvent = "deskapp-visibility";
+
+enum class PageVisibility { kVisible, kHidden, kCovered };
 
 // The script that defines window.__DESKAPP__ for the web view `label`.
 // `transport` is a JavaScript expression of a function that takes one
@@ -71,6 +81,11 @@ std::string page_reply_script(std::uint64_t id, bool ok, std::string_view json_t
 std::string page_event_message(std::string_view event, std::string_view payload_text);
 // The script that hands that message to the page's listeners.
 std::string page_event_script(std::string_view event, std::string_view payload_text);
+
+// The script that sets __DESKAPP__.visibility (and fires kVisibilityEvent
+// when it changes).
+std::string page_visibility_script(PageVisibility visibility);
+std::string_view page_visibility_name(PageVisibility visibility);
 
 // True for a valid event name (letters, digits and - / : _).
 bool is_valid_event_name(std::string_view event);

@@ -89,6 +89,10 @@ struct WindowConfig {
   bool hidden_title = false;
   std::optional<Position> traffic_light_position;  // macOS window buttons
   bool create_at_start = true;                     // declared windows only
+  // Windows of one group share a web process; the default group "" is the
+  // app's own. A group's process ends with its last window, and with it
+  // everything its pages held (a lock's shields give back their memory).
+  std::string web_process_group;
 };
 
 // Ok when the user may maximise such a window, else kNotAllowed.
@@ -216,6 +220,7 @@ class WebviewWindowBuilder {
   WebviewWindowBuilder& title_bar_style(TitleBarStyle style);
   WebviewWindowBuilder& hidden_title(bool on);
   WebviewWindowBuilder& traffic_light_position(double x, double y);  // logical
+  WebviewWindowBuilder& web_process_group(std::string group);
   // A hook attached before the window's first event.
   WebviewWindowBuilder& on_window_event(WindowEventHandler handler);
 

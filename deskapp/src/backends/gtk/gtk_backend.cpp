@@ -86,6 +86,7 @@ Status GtkBackend::start(BackendHost* host) {
   }
 
   // Nothing of the pages is kept on disk: their state lives in the app.
+  keep_big_blocks_mapped();
   shared_->web_context = new_page_context();
   webkit_web_context_set_sandbox_enabled(shared_->web_context, TRUE);
   webkit_web_context_set_cache_model(shared_->web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

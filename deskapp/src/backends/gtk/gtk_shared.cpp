@@ -1,8 +1,10 @@
 #include "gtk_shared.h"
 
 #include <algorithm>
+#include <map>
 
 #include "gtk_window.h"
+#include "window_visibility.h"
 
 namespace deskapp::gtk {
 
@@ -34,6 +36,7 @@ DesktopLayout GtkShared::layout() const {
 
 void GtkShared::add_peer(const std::shared_ptr<GtkWindowPeer>& peer) {
   peers_.push_back(peer);
+  windows_moved();
 }
 
 void GtkShared::remove_peer(const GtkWindowPeer* peer) {
@@ -48,6 +51,7 @@ void GtkShared::remove_peer(const GtkWindowPeer* peer) {
                                 return !locked || locked.get() == peer;
                               }),
                peers_.end());
+  windows_moved();
 }
 
 std::shared_ptr<GtkWindowPeer> GtkShared::peer_for(WebKitWebView* view) const {
@@ -66,10 +70,12 @@ std::shared_ptr<GtkWindowPeer> GtkShared::peer_labelled(std::string_view label) 
   return nullptr;
 }
 
-WebKitWebView* GtkShared::related_view() const {
+WebKitWebView* GtkShared::related_view(std::string_view group) const {
   for (const auto& weak : peers_) {
     auto peer = weak.lock();
-    if (peer && peer->view() != nullptr && !peer->process_gone()) return peer->view();
+    if (peer && peer->view() != nullptr && !peer->process_gone() &&
+        peer->web_process_group() == group)
+      return peer->view();
   }
   return nullptr;
 }
@@ -105,13 +111,37 @@ void GtkShared::revive(const std::vector<std::string>& labels) {
     return peer->kept_above() && gtk_widget_get_visible(GTK_WIDGET(peer->window()));
   });
   if (first == peers.begin()) first = peers.end();
-  WebKitWebView* related = nullptr;
+  // Each web-process group comes back in a new process of its own.
+  std::map<std::string, WebKitWebView*> related;
   for (auto it = peers.begin(); it != first; ++it) {
-    related = (*it)->revive(related);
-    if (leader_.expired() && (*it)->view() == related) leader_ = *it;
+    WebKitWebView*& shared_view = related[(*it)->web_process_group()];
+    shared_view = (*it)->revive(shared_view);
+    if (leader_.expired() && (*it)->view() == shared_view) leader_ = *it;
   }
   for (auto it = first; it != peers.end(); ++it) waiting_.push_back(*it);
   if (leader_.expired()) revive_waiting();
+}
+
+void GtkShared::windows_moved() {
+  // One judgement for a burst of changes (a lock maps a shield per display).
+  if (visibility_pending_) return;
+  visibility_pending_ = loop.post([this] {
+    visibility_pending_ = false;
+    report_visibility();
+  });
+}
+
+void GtkShared::report_visibility() {
+  std::vector<std::shared_ptr<GtkWindowPeer>> peers;
+  for (const auto& weak : peers_) {
+    if (auto peer = weak.lock()) peers.push_back(std::move(peer));
+  }
+  std::vector<WindowPlace> places;
+  places.reserve(peers.size());
+  for (const auto& peer : peers) places.push_back(peer->place());
+  for (std::size_t i = 0; i < peers.size(); ++i) {
+    peers[i]->report_visibility(judge_visibility(places[i], places));
+  }
 }
 
 void GtkShared::view_loaded(const GtkWindowPeer* peer) {
@@ -122,11 +152,15 @@ void GtkShared::view_loaded(const GtkWindowPeer* peer) {
 void GtkShared::revive_waiting() {
   auto leader = leader_.lock();
   leader_.reset();
-  WebKitWebView* related = leader ? leader->view() : nullptr;
+  std::map<std::string, WebKitWebView*> related;
+  if (leader) related[leader->web_process_group()] = leader->view();
   auto waiting = std::move(waiting_);
   waiting_.clear();
   for (const auto& weak : waiting) {
-    if (auto peer = weak.lock()) related = peer->revive(related);
+    if (auto peer = weak.lock()) {
+      WebKitWebView*& shared_view = related[peer->web_process_group()];
+      shared_view = peer->revive(shared_view);
+    }
   }
 }
 

@@ -45,13 +45,17 @@ class GtkShared {
   void remove_peer(const GtkWindowPeer* peer);
   std::shared_ptr<GtkWindowPeer> peer_for(WebKitWebView* view) const;
   std::shared_ptr<GtkWindowPeer> peer_labelled(std::string_view label) const;
-  // A view of an open window, for a new view to share its web process;
-  // null when there is none.
-  WebKitWebView* related_view() const;
+  // A view of an open window of the web-process group `group`, for a new
+  // view to share its web process; null when there is none.
+  WebKitWebView* related_view(std::string_view group) const;
   // The web process behind the view `label` ended: on a later turn every
   // view that reported it meanwhile comes back, in one new web process, and
   // the host hears of them once.
   void web_process_ended(const std::string& label);
+  // Something that decides whether a window can be seen changed (shown,
+  // hidden, moved, minimised, kept above, opened, closed): on a later turn
+  // every page hears whether its window is visible, hidden or covered.
+  void windows_moved();
   // A view finished loading its page (one that covers what is under it:
   // its page shows).
   void view_loaded(const GtkWindowPeer* peer);
@@ -62,6 +66,8 @@ class GtkShared {
   DesktopLayout layout_;
   std::vector<std::weak_ptr<GtkWindowPeer>> peers_;  // main thread
   void revive(const std::vector<std::string>& labels);
+  void report_visibility();
+  bool visibility_pending_ = false;  // main thread
   void revive_waiting();
 
   std::vector<std::string> ended_views_;               // main thread

@@ -101,7 +101,8 @@ void GtkWindowPeer::build(const std::string& url) {
   content_ = webkit_user_content_manager_new();
   install_bridge();
 
-  view_ = new_view(shared->related_view());
+  WebKitWebView* related = shared->related_view(config_.web_process_group);
+  view_ = new_view(related);
   const double scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
   if (overlay_title) {
     install_overlay_title_bar(window_, GTK_WIDGET(view_), config_, scale);
@@ -147,9 +148,16 @@ void GtkWindowPeer::build(const std::string& url) {
   g_signal_connect(window_, "window-state-event", G_CALLBACK(&on_window_state), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(&on_active), this);
   g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(&on_scale), this);
+  g_signal_connect(window_, "map-event", G_CALLBACK(&on_map_changed), this);
+  g_signal_connect(window_, "unmap-event", G_CALLBACK(&on_map_changed), this);
   connect_view_signals();
   if (config_.transparent) g_signal_connect(window_, "draw", G_CALLBACK(&on_draw), this);
 
+  // A see-through window whose group's web process starts now would show
+  // what it covers until its page draws: it stays black until then.
+  if (config_.transparent && related == nullptr && !config_.web_process_group.empty()) {
+    set_opaque_cover(true);
+  }
   webkit_web_view_load_uri(view_, url.c_str());
   if (config_.visible) {
     gtk_widget_show(GTK_WIDGET(window_));
@@ -372,6 +380,7 @@ Status GtkWindowPeer::set_always_on_top(bool on) {
   return change([&] {
     gtk_window_set_keep_above(window_, on);
     kept_above_ = on;
+    if (auto shared = shared_.lock()) shared->windows_moved();
     return Status();
   });
 }
@@ -433,6 +442,31 @@ Result<double> GtkWindowPeer::scale_factor() {
   return query<double>([](const Snapshot& s) { return s.scale; });
 }
 
+// ---- visibility --------------------------------------------------------------
+
+WindowPlace GtkWindowPeer::place() const {
+  WindowPlace out;
+  if (destroyed_ || window_ == nullptr) return out;
+  GtkWidget* widget = GTK_WIDGET(window_);
+  GdkWindow* native = gtk_widget_get_window(widget);
+  out.kept_above = kept_above_;
+  if (native == nullptr || !gtk_widget_get_mapped(widget)) return out;
+  out.shown = (gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED) == 0;
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(native, &frame);
+  out.x = frame.x;
+  out.y = frame.y;
+  out.width = frame.width;
+  out.height = frame.height;
+  return out;
+}
+
+void GtkWindowPeer::report_visibility(PageVisibility visibility) {
+  if (visibility == visibility_) return;
+  visibility_ = visibility;
+  run_script(page_visibility_script(visibility));
+}
+
 // ---- destruction -------------------------------------------------------------
 
 void GtkWindowPeer::destroy() {
@@ -474,14 +508,24 @@ void GtkWindowPeer::on_realize(GtkWidget* window, gpointer) {
 }
 
 gboolean GtkWindowPeer::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
-  static_cast<GtkWindowPeer*>(self)->refresh_geometry();
+  auto* peer = static_cast<GtkWindowPeer*>(self);
+  peer->refresh_geometry();
+  if (auto shared = peer->shared_.lock()) shared->windows_moved();
+  return FALSE;
+}
+
+gboolean GtkWindowPeer::on_map_changed(GtkWidget*, GdkEvent*, gpointer self) {
+  if (auto shared = static_cast<GtkWindowPeer*>(self)->shared_.lock()) shared->windows_moved();
   return FALSE;
 }
 
 gboolean GtkWindowPeer::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
   auto* peer = static_cast<GtkWindowPeer*>(self);
-  std::lock_guard<std::mutex> lock(peer->mutex_);
-  peer->snapshot_.minimized = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  {
+    std::lock_guard<std::mutex> lock(peer->mutex_);
+    peer->snapshot_.minimized = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  }
+  if (auto shared = peer->shared_.lock()) shared->windows_moved();
   return FALSE;
 }
 

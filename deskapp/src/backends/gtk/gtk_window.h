@@ -18,6 +18,7 @@
 
 #include "deskapp/backend.h"
 #include "gtk_shared.h"
+#include "window_visibility.h"
 
 namespace deskapp::gtk {
 
@@ -55,11 +56,17 @@ class GtkWindowPeer final : public WindowPeer, public std::enable_shared_from_th
   GtkWindow* window() const { return window_; }
   WebKitWebView* view() const { return view_; }
   bool kept_above() const { return kept_above_; }
+  const std::string& web_process_group() const { return config_.web_process_group; }
   // The page's web process ended and the page is not back yet.
   bool process_gone() const { return process_gone_; }
   // Navigations the origin policy refused so far.
   int refused_navigations() const { return refused_; }
   void run_script(const std::string& script);
+  // Where the window is and whether it is shown, for judging what covers it.
+  WindowPlace place() const;
+  // Tells the page when its window became visible, hidden or covered.
+  void report_visibility(PageVisibility visibility);
+  PageVisibility visibility() const { return visibility_; }
   // After its web process ended: the page again in a new view, sharing the
   // web process of `related` (none: a new one). Answers the view that now
   // serves the window (`related` when this one is not coming back).
@@ -106,6 +113,7 @@ class GtkWindowPeer final : public WindowPeer, public std::enable_shared_from_th
   static void on_active(GObject*, GParamSpec*, gpointer self);
   static void on_scale(GObject*, GParamSpec*, gpointer self);
   static void on_view_allocate(GtkWidget*, GdkRectangle*, gpointer self);
+  static gboolean on_map_changed(GtkWidget*, GdkEvent*, gpointer self);
   static void on_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                    gpointer self);
@@ -134,7 +142,8 @@ class GtkWindowPeer final : public WindowPeer, public std::enable_shared_from_th
   bool revive_pending_ = false;
   bool kept_above_ = false;
   bool process_gone_ = false;
-  std::string url_;  // the first page
+  PageVisibility visibility_ = PageVisibility::kVisible;  // what the page was told
+  std::string url_;                                       // the first page
 
   std::atomic<bool> destroyed_{false};
   mutable std::mutex mutex_;

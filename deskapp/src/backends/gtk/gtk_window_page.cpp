@@ -147,6 +147,10 @@ void GtkWindowPeer::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpoin
   auto* peer = static_cast<GtkWindowPeer*>(self);
   if (event == WEBKIT_LOAD_COMMITTED) ++peer->generation_;
   if (event != WEBKIT_LOAD_FINISHED) return;
+  // A new document starts out visible.
+  if (peer->visibility_ != PageVisibility::kVisible) {
+    peer->run_script(page_visibility_script(peer->visibility_));
+  }
   if (peer->opaque_cover_) {
     peer->look_for_page();  // it counts as loaded once it shows
   } else if (auto shared = peer->shared_.lock()) {

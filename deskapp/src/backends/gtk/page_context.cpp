@@ -1,5 +1,9 @@
 #include "page_context.h"
 
+#include <malloc.h>
+
+#include <string>
+
 namespace deskapp::gtk {
 namespace {
 
@@ -13,6 +17,13 @@ constexpr double kConservative = 0.2;
 constexpr double kStrict = 0.9;
 constexpr double kPollSeconds = 5;
 
+// glibc raises its mmap threshold each time a large block is freed, so the
+// drawing buffers of the pages that come and go (a shield per display and
+// lock) end up in the heap, where what they leave is rarely handed back. A
+// fixed threshold keeps such blocks mapped and gives them back when freed.
+constexpr int kMmapThresholdBytes = 128 * 1024;
+constexpr const char* kMmapTunable = "glibc.malloc.mmap_threshold";
+
 }  // namespace
 
 WebKitMemoryPressureSettings* page_memory_pressure() {
@@ -22,6 +33,17 @@ WebKitMemoryPressureSettings* page_memory_pressure() {
   webkit_memory_pressure_settings_set_strict_threshold(settings, kStrict);
   webkit_memory_pressure_settings_set_poll_interval(settings, kPollSeconds);
   return settings;
+}
+
+void keep_big_blocks_mapped() {
+  mallopt(M_MMAP_THRESHOLD, kMmapThresholdBytes);
+  // The web processes read it when they start (they inherit the environment).
+  const char* set = g_getenv("GLIBC_TUNABLES");
+  std::string tunables = set != nullptr ? set : "";
+  if (tunables.find(kMmapTunable) != std::string::npos) return;  // the user's choice
+  if (!tunables.empty()) tunables += ':';
+  tunables += std::string(kMmapTunable) + "=" + std::to_string(kMmapThresholdBytes);
+  g_setenv("GLIBC_TUNABLES", tunables.c_str(), TRUE);
 }
 
 WebKitWebContext* new_page_context() {

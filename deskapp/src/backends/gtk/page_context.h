@@ -12,6 +12,11 @@ namespace deskapp::gtk {
 // Never past a kill threshold: the process draws the lock's shields.
 WebKitMemoryPressureSettings* page_memory_pressure();
 
+// Keeps large heap blocks mapped (fixed mmap threshold), in this process and,
+// through GLIBC_TUNABLES, in the web processes started after it; a
+// threshold the environment already sets stays. Before the first web view.
+void keep_big_blocks_mapped();
+
 // A new ephemeral context with those settings; the caller owns it.
 WebKitWebContext* new_page_context();
 
