@@ -1,5 +1,7 @@
 // Runs one scene in one canvas: resolution budget, frame-rate throttle,
-// reduced motion and a guard around every call into the scene.
+// reduced motion, a pause while nobody can see the page, and a guard around
+// every call into the scene.
+import { isPageShown, onPageShownChange } from "./pageVisibility";
 import type { SceneDefinition, SceneInstance, SceneOptions } from "./types";
 
 /** Canvas pixels a scene may hold at most (2560 x 1440). */
@@ -41,6 +43,7 @@ export function runFrameLoop(
   let frameRequest = 0;
   let interval: ReturnType<typeof setInterval> | undefined;
   let observer: ResizeObserver | undefined;
+  let stopWatchingShown: (() => void) | undefined;
   const motionQuery = typeof matchMedia === "function" ? matchMedia(REDUCED_MOTION) : null;
 
   const cancelSchedule = () => {
@@ -55,6 +58,7 @@ export function runFrameLoop(
     stopped = true;
     cancelSchedule();
     observer?.disconnect();
+    stopWatchingShown?.();
     motionQuery?.removeEventListener("change", onMotionChange);
     const current = instance;
     instance = null;
@@ -87,7 +91,9 @@ export function runFrameLoop(
     return { stop: () => {} };
   }
 
-  const origin = performance.now() - scene.posterTime * 1000;
+  let origin = performance.now() - scene.posterTime * 1000;
+  // Hidden, the scene's clock stands still, so it goes on where it was.
+  let hiddenSince: number | null = null;
   let lastDrawn = -Infinity;
   const isStill = () => motionQuery?.matches ?? false;
 
@@ -130,7 +136,21 @@ export function runFrameLoop(
     fitSize();
     lastDrawn = performance.now();
     drawNow();
-    if (!stopped) schedule();
+    if (!stopped && hiddenSince === null) schedule();
+  }
+
+  function onShownChange() {
+    if (stopped) return;
+    const shown = isPageShown();
+    if (shown === (hiddenSince === null)) return;
+    if (!shown) {
+      hiddenSince = performance.now();
+      cancelSchedule();
+      return;
+    }
+    origin += performance.now() - hiddenSince!;
+    hiddenSince = null;
+    onMotionChange();
   }
 
   guarded(() => {
@@ -140,12 +160,14 @@ export function runFrameLoop(
   });
   if (stopped) return { stop };
   motionQuery?.addEventListener("change", onMotionChange);
+  stopWatchingShown = onPageShownChange(onShownChange);
   if (typeof ResizeObserver === "function") {
     observer = new ResizeObserver(() => {
-      if (!stopped && fitSize()) drawNow();
+      if (!stopped && fitSize() && hiddenSince === null) drawNow();
     });
     observer.observe(canvas);
   }
-  schedule();
+  if (isPageShown()) schedule();
+  else hiddenSince = performance.now();
   return { stop };
 }

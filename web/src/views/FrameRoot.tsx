@@ -1,7 +1,9 @@
+import { useEffect } from "react";
 import type { CurtainExtension } from "../extension/types";
 import type { CommandClient } from "../ipc/commands";
 import { useLanguageSetting } from "../i18n/useLanguageSetting";
 import type { Route } from "../routing/route";
+import { setSeeThroughCovers } from "../scenes/pageVisibility";
 import { useSnapshotStore } from "../state/useSnapshotStore";
 import { useSystemColorScheme, useTrayClass } from "../theme/useDocumentClasses";
 import { MainWindow } from "./main/MainWindow";
@@ -20,6 +22,10 @@ export function FrameRoot({ route, client, extension }: FrameRootProps) {
   const isTray = route.view === "tray";
   const [snapshot, setSnapshot] = useSnapshotStore(client);
 
+  const seeThrough =
+    !!snapshot?.lockState.isLocked &&
+    snapshot.lockState.lockedScreenIds.some((id) => snapshot.resolvedScreenCurtains[id]?.mode === "transparent_watch");
+  useEffect(() => setSeeThroughCovers(seeThrough), [seeThrough]);
   useTrayClass(isTray);
   useSystemColorScheme(!isShield);
   const languageReady = useLanguageSetting(snapshot?.settings.language);

@@ -16,6 +16,25 @@ import {
 
 const { withCover } = coverSession();
 
+/** Keeps the last scene time a shader was given in window.__time. */
+async function recordSceneTime(page: Page): Promise<void> {
+  await page.addInitScript(() => {
+    const w = window as unknown as { __time: number };
+    const times = new WeakSet<WebGLUniformLocation>();
+    const locate = WebGL2RenderingContext.prototype.getUniformLocation;
+    WebGL2RenderingContext.prototype.getUniformLocation = function (program, name) {
+      const location = locate.call(this, program, name);
+      if (location && name === "u_time") times.add(location);
+      return location;
+    };
+    const set = WebGL2RenderingContext.prototype.uniform1f;
+    WebGL2RenderingContext.prototype.uniform1f = function (location, value) {
+      if (location && times.has(location)) w.__time = value;
+      return set.call(this, location, value);
+    };
+  });
+}
+
 const sceneCanvas = (page: Page, id: string) => page.locator(`canvas[data-scene="${id}"]`);
 
 /** Shows another cover on an open page, as a new snapshot would. */
@@ -162,6 +181,58 @@ describe("frame loop", () => {
         expect(await page.evaluate(() => (window as unknown as { __old: HTMLCanvasElement }).__old.getContext("webgl2")?.isContextLost())).toBe(true);
       },
       { beforeLoad: countWebGlDraws },
+    );
+  });
+  it("stops while its window is hidden or covered and goes on where it was", async () => {
+    const setVisibility = (page: Page, state: string) =>
+      page.evaluate((value) => {
+        (window as unknown as { __DESKAPP__: { visibility: string } }).__DESKAPP__.visibility = value;
+        window.dispatchEvent(new Event("deskapp-visibility"));
+      }, state);
+    const sceneTime = (page: Page) => page.evaluate(() => (window as unknown as { __time: number }).__time);
+    await withCover(
+      { mode: "shader_aurora" },
+      async (page) => {
+        await sceneCanvas(page, "shader_aurora").waitFor();
+        await page.waitForTimeout(300);
+        for (const state of ["covered", "hidden"]) {
+          await setVisibility(page, state);
+          const draws = await drawCount(page);
+          const pausedAt = await sceneTime(page);
+          await page.waitForTimeout(700);
+          expect(await drawCount(page), state).toBe(draws);
+          await setVisibility(page, "visible");
+          await expect.poll(() => drawCount(page)).toBeGreaterThan(draws);
+          // The scene's clock stood still while nobody could see it.
+          const resumedAt = await sceneTime(page);
+          expect(resumedAt, state).toBeGreaterThanOrEqual(pausedAt);
+          expect(resumedAt - pausedAt, state).toBeLessThan(0.5);
+        }
+      },
+      { beforeLoad: (page) => Promise.all([countWebGlDraws(page), recordSceneTime(page)]), context: { viewport: { width: 160, height: 100 } } },
+    );
+  });
+
+  it("keeps drawing under shields one can see through", async () => {
+    await withCover(
+      {
+        mode: "shader_aurora",
+        change: (snapshot) => {
+          snapshot.lockState.isLocked = true;
+          snapshot.lockState.lockedScreenIds = [snapshot.displays[0]!.hardwareId, "CLEAR"];
+          snapshot.resolvedScreenCurtains.CLEAR = { ...snapshot.resolvedScreenCurtains[snapshot.displays[0]!.hardwareId]!, mode: "transparent_watch" };
+        },
+      },
+      async (page) => {
+        await sceneCanvas(page, "shader_aurora").waitFor();
+        await page.evaluate(() => {
+          (window as unknown as { __DESKAPP__: { visibility: string } }).__DESKAPP__.visibility = "covered";
+          window.dispatchEvent(new Event("deskapp-visibility"));
+        });
+        const draws = await drawCount(page);
+        await expect.poll(() => drawCount(page)).toBeGreaterThan(draws + 5);
+      },
+      { beforeLoad: countWebGlDraws, context: { viewport: { width: 160, height: 100 } } },
     );
   });
 });
