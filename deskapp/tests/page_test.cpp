@@ -13,6 +13,8 @@ TEST(PageBridge, ScriptCarriesTheLabelAndTheTransport) {
   EXPECT_NE(script.find("(function (m) { sink(m); })"), std::string::npos);
   EXPECT_EQ(script.find("@LABEL@"), std::string::npos);
   EXPECT_EQ(script.find("@TRANSPORT@"), std::string::npos);
+  EXPECT_EQ(script.find("@VISIBILITY_EVENT@"), std::string::npos);
+  EXPECT_NE(script.find("\"deskapp-visibility\""), std::string::npos);
   for (const char* member :
        {"invoke:", "listen:", "emit:", "emitTo:", "label:", "plugin:event|listen",
         "plugin:event|unlisten", "plugin:event|emit_to"}) {
@@ -57,6 +59,10 @@ TEST(PageBridge, EventsAndRepliesAsThePageReceivesThem) {
   EXPECT_EQ(page_reply_script(3, false, R"({"key":"backend:lock.noDisplay"})"),
             R"(window.__DESKAPP__.__reply(3,false,{"key":"backend:lock.noDisplay"});)");
   EXPECT_EQ(page_reply_script(4, true, "alert(1)"), "window.__DESKAPP__.__reply(4,true,null);");
+  EXPECT_EQ(page_visibility_script(PageVisibility::kCovered),
+            R"(window.__DESKAPP__ && window.__DESKAPP__.__visibility("covered");)");
+  EXPECT_EQ(page_visibility_name(PageVisibility::kHidden), "hidden");
+  EXPECT_EQ(page_visibility_name(PageVisibility::kVisible), "visible");
   EXPECT_TRUE(is_valid_event_name("curtain-apex://services"));
   EXPECT_FALSE(is_valid_event_name("a b"));
   EXPECT_FALSE(is_valid_event_name(""));
