@@ -3,7 +3,10 @@
  * a full-screen shield) showing the web build from a URI scheme of its own,
  * every view related to the first so that all share one web process.
  *
- *   bare_webkit WEB_DIST_FOLDER */
+ *   bare_webkit WEB_DIST_FOLDER [hidden]
+ *
+ * With "hidden" the main window is built but never shown, as the app's main
+ * window after the user closed it. */
 #include <gio/gio.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -77,13 +80,15 @@ static gboolean lock(gpointer unused) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    g_printerr("usage: bare_webkit WEB_DIST_FOLDER\n");
+  if (argc != 2 && !(argc == 3 && g_strcmp0(argv[2], "hidden") == 0)) {
+    g_printerr("usage: bare_webkit WEB_DIST_FOLDER [hidden]\n");
     return 2;
   }
   dist = argv[1];
+  const gboolean hidden = argc == 3;
   gtk_init(&argc, &argv);
-  gtk_widget_show(open_window("Bare main", "", 960, 700));
+  GtkWidget* main_window = open_window("Bare main", "", 960, 700);
+  if (!hidden) gtk_widget_show(main_window);
   open_window("Bare panel", "?view=tray", 340, 528); /* built, never shown */
   g_unix_signal_add(SIGUSR1, lock, NULL);
   gtk_main();
