@@ -70,7 +70,7 @@ async function openTab(page: Page, id: string) {
 }
 
 describe.each(LANGUAGES)("narrow main window ($name)", (language) => {
-  it.each(WIDTHS)("Unlocking page at %i px: the reveal title and the code break only between words and groups", async (width) => {
+  it.each(WIDTHS)("Unlocking page at %i px: the reveal title breaks only between words, the code stays on one line", async (width) => {
     const fixture = { get_snapshot: { reply: snapshot() }, reveal_recovery_code: { reply: CODE } };
     await withPage("", { fixture, languages: language.languages, viewport: { width, height: 900 } }, async (page) => {
       await openTab(page, "unlock");
@@ -84,6 +84,8 @@ describe.each(LANGUAGES)("narrow main window ($name)", (language) => {
       const code = page.locator("[data-testid=recovery-code]");
       await expect.poll(() => code.textContent()).toBe(CODE);
       expect(await brokenPieces(code, /-/)).toEqual([]);
+      // There is room for it on one line once Hide and Copy move under it.
+      expect(await code.evaluate((element) => new Set([...element.getClientRects()].map((r) => Math.round(r.top))).size)).toBe(1);
       if (width === 820) await screenshot(page, `narrow-unlock-code-${language.name}`);
     });
   });
