@@ -221,6 +221,7 @@ describe("cover renderer", () => {
   it("adds the clock overlay where the mode allows it", async () => {
     await withCover({ mode: "shader_silk", scenes: { showTime: true } }, async (page) => {
       await page.getByTestId("clock-overlay").waitFor();
+      if (process.env.SCENE_SHOTS) await page.screenshot({ path: `${process.env.SCENE_SHOTS}/clock-over-drapes.png` });
       // An extension's mode drawn as the default scene is not a mode that allows it.
       for (const mode of ["scene_flip_clock", "scene_message", "pure_blackout", "some_extension_mode"]) {
         await showCover(page, { mode, scenes: { showTime: true } });
