@@ -117,6 +117,8 @@ async function measure(open: () => Promise<Page>, base: FullAppSnapshot): Promis
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
 const ms = (value: number) => `${value.toFixed(1).padStart(7)} ms`;
+// The long-task timing reports only tasks of 50 ms and more.
+const longest = (value: number) => (value > 0 ? ms(value) : "  < 50 ms");
 
 it("measures the History page with a full history", async () => {
   const browser = await launchBrowser();
@@ -148,7 +150,7 @@ it("measures the History page with a full history", async () => {
       rows.push(
         `${label.padEnd(8)} tab click to paint ${ms(median(rounds.map((r) => r.tabToPaint)))}   ` +
           `card click to paint ${ms(median(rounds.map((r) => r.cardToPaint)))}   ` +
-          `longest task while ${SNAPSHOTS} snapshots arrive ${ms(Math.max(...rounds.map((r) => r.longestTask)))} ` +
+          `longest task while ${SNAPSHOTS} snapshots arrive ${longest(Math.max(...rounds.map((r) => r.longestTask)))} ` +
           `(${rounds.map((r) => r.longTasks).join("/")} tasks of 50 ms or more)`,
       );
     }
@@ -158,7 +160,7 @@ it("measures the History page with a full history", async () => {
   console.log(
     `\nHistory page, ${MAX_SESSIONS} sessions of ${MAX_EVENTS} events, headless chromium` +
       `${CPU_SLOWDOWN > 1 ? `, CPU slowed ${CPU_SLOWDOWN}x` : ""}, median of ${ROUNDS} rounds ` +
-      `(longest task: the worst round; 0 when no task took 50 ms):\n${rows.join("\n")}\n` +
+      `(longest task: the worst round):\n${rows.join("\n")}\n` +
       `targets: tab click to paint <= 300 ms, no task over 100 ms while snapshots arrive\n`,
   );
 });
