@@ -28,7 +28,10 @@ if [ "${BEFORE:-}" != "none" ]; then
   if [ ! -f "$before_src/web/dist/index.html" ]; then
     rm -rf "$before_src"
     mkdir -p "$before_src"
-    git -C "$ROOT" archive "$before_rev" web | tar -x -C "$before_src"
+    git -C "$ROOT" archive "$before_rev" web .gitignore | tar -x -C "$before_src"
+    # A repository of its own, so that the style sheet's source scan skips
+    # what .gitignore names (the linked node_modules) as it does here.
+    git -C "$before_src" init -q
     ln -s "$ROOT/web/node_modules" "$before_src/web/node_modules"
     (cd "$before_src/web" && npx vite build >/dev/null)
   fi
