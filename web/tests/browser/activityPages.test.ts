@@ -105,6 +105,22 @@ describe("History page", () => {
     });
   });
 
+  it("follows a language change with the page open, the open card included", async () => {
+    const sessions = [session(day, { events: [{ timestampMs: day + 60_000, kind: "physical_click_blocked", detail: { key: "backend:history.clickBlocked" } }] })];
+    await withPage("", { fixture: { get_snapshot: { reply: snapshot() }, get_away_history: { reply: sessions } } }, async (page) => {
+      await open(page, "history");
+      const card = page.locator("[data-testid=history-session]");
+      await card.locator(".settings-collapsible-header").click();
+      expect(await card.locator(".history-events li").allInnerTexts()).toEqual(["09:06 AM\nBlocked a click"]);
+      await expect.poll(() => listenerCount(page, "curtain://snapshot")).toBe(1);
+      await emit(page, "curtain://snapshot", snapshot((s) => (s.settings.language = "zh-Hans")));
+      await expect.poll(() => page.locator("[data-testid=history-day] h2").textContent()).toBe("3月14日星期六");
+      expect(await card.locator(".settings-row-title").textContent()).toBe("09:05 – 09:35");
+      expect(await card.locator(".history-events li").allInnerTexts()).toEqual(["09:06\n已拦截一次点击"]);
+      expect(await page.locator("[data-testid=history-figures] .settings-stat").first().innerText()).toBe("锁定次数\n1");
+    });
+  });
+
   /** Holds every "get_away_history" call (still recorded) until the test answers it by its index. */
   async function holdHistoryLoads(page: Page) {
     await page.evaluate(() => {
@@ -159,6 +175,29 @@ describe("History page", () => {
       expect(await cards.locator(".settings-row-title").textContent()).toBe("09:05 AM – 09:35 AM");
       expect(await page.locator("[data-testid=history-empty]").count()).toBe(0);
       expect(await page.getByRole("alert").count()).toBe(0);
+    });
+  });
+
+  it("keeps an open card open when a lock's end brings a newer session in front", async () => {
+    const older = session(day, { events: [{ timestampMs: day + 60_000, kind: "physical_click_blocked", detail: { key: "backend:history.clickBlocked" } }] });
+    const newer = session(day + 3_600_000);
+    await withPage("", { fixture: { get_snapshot: { reply: snapshot() } } }, async (page) => {
+      await page.locator(".window-tab[data-page=history]").waitFor();
+      await holdHistoryLoads(page);
+      await open(page, "history");
+      await expect.poll(async () => (await calls(page, "get_away_history")).length).toBe(1);
+      await answerLoad(page, 0, { reply: [older] });
+      await page.locator("[data-testid=history-session] .settings-collapsible-header").click();
+      await expect.poll(() => listenerCount(page, "curtain://snapshot")).toBe(1);
+      await emit(page, "curtain://snapshot", snapshot((s) => (s.lockState.isLocked = true)));
+      await expect.poll(async () => (await calls(page, "get_away_history")).length).toBe(2);
+      await emit(page, "curtain://snapshot", snapshot());
+      await expect.poll(async () => (await calls(page, "get_away_history")).length).toBe(3);
+      await answerLoad(page, 2, { reply: [newer, older] });
+      const cards = page.locator("[data-testid=history-session]");
+      expect(await cards.locator(".settings-row-title").allTextContents()).toEqual(["10:05 AM – 10:35 AM", "09:05 AM – 09:35 AM"]);
+      expect(await cards.locator(".settings-collapsible-header").evaluateAll((all) => all.map((b) => b.getAttribute("aria-expanded")))).toEqual(["false", "true"]);
+      expect(await cards.nth(1).locator(".history-events li").allInnerTexts()).toEqual(["09:06 AM\nBlocked a click"]);
     });
   });
 

@@ -10,26 +10,33 @@ import { useAwayHistory } from "../../../state/useAwayHistory";
 import type { PageProps } from "../pages";
 
 interface DaySessions {
-  day: string;
+  /** The local calendar date: unlike the heading, the same in every language. */
+  key: string;
+  heading: string;
   sessions: Array<{ key: string; session: AwaySessionSummary }>;
 }
 
+function localDate(ms: number): string {
+  const date = new Date(ms);
+  return `${date.getFullYear()}-${date.getMonth() + 1}-${date.getDate()}`;
+}
+
 /**
- * Sessions grouped by the day they started, days in the order they first
- * occur, each with a key that stays with it when a reload puts a newer
- * session in front (so an open card stays open).
+ * Sessions grouped by the local day they started, days in the order they
+ * first occur. Days and sessions carry keys that survive a language change
+ * and a reload that puts a newer session in front, so an open card stays open.
  */
-export function sessionsByDay(sessions: readonly AwaySessionSummary[], dayOf: (ms: number) => string): DaySessions[] {
+export function sessionsByDay(sessions: readonly AwaySessionSummary[], headingOf: (ms: number) => string): DaySessions[] {
   const days = new Map<string, DaySessions>();
   const seen = new Map<string, number>();
   for (const session of sessions) {
-    const day = dayOf(session.startedAtMs);
+    const day = localDate(session.startedAtMs);
     const id = `${session.startedAtMs}-${session.endedAtMs}`;
     const repeat = seen.get(id) ?? 0;
     seen.set(id, repeat + 1);
     let group = days.get(day);
     if (group === undefined) {
-      group = { day, sessions: [] };
+      group = { key: day, heading: headingOf(session.startedAtMs), sessions: [] };
       days.set(day, group);
     }
     group.sessions.push({ key: `${id}-${repeat}`, session });
@@ -78,8 +85,8 @@ const SessionList = memo(function SessionList({ sessions }: { sessions: AwaySess
           ]}
         />
       </Section>
-      {sessionsByDay(sessions, (ms) => formatDay(language, ms)).map(({ day, sessions: list }) => (
-        <Section key={day} title={day} plain testId="history-day">
+      {sessionsByDay(sessions, (ms) => formatDay(language, ms)).map(({ key, heading, sessions: list }) => (
+        <Section key={key} title={heading} plain testId="history-day">
           <div className="history-day">
             {list.map(({ key, session }) => (
               <SessionCard key={key} session={session} now={now} />
