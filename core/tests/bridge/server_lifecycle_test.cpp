@@ -275,12 +275,12 @@ TEST_F(HttpTransportTest, ConnectionsThatOweTheirHeadAreClosed) {
   EXPECT_TRUE(kept.closed_within(3s));
 }
 
-TEST_F(HttpTransportTest, AtTheCapTheOldestConnectionOwingAHeadMakesRoom) {
+TEST_F(HttpTransportTest, AtTheCapNoConnectionIsClosedToMakeRoom) {
   LoopbackServerOptions options = fast_options();
   options.max_connections = 2;
   start(options);
-  RawHttpClient oldest(port());
-  ASSERT_TRUE(oldest.silent_for(50ms));  // accepted before the next one
+  RawHttpClient silent(port());  // sent nothing yet: holds no place
+  ASSERT_TRUE(silent.silent_for(50ms));
   RawHttpClient slow(port());
   ASSERT_TRUE(slow.send("GET /slow HTTP/1.1\r\n"));  // a head begun, not finished
   ASSERT_TRUE(slow.silent_for(50ms));
@@ -290,14 +290,34 @@ TEST_F(HttpTransportTest, AtTheCapTheOldestConnectionOwingAHeadMakesRoom) {
   auto exchange = take();
   ASSERT_TRUE(exchange);
   EXPECT_EQ(exchange->target(), "/new");
-  EXPECT_TRUE(oldest.closed_within(3s));
-  ASSERT_TRUE(slow.send("\r\n"));  // the younger one was kept
+
+  // Both places are taken now; the silent one and a late one wait, open.
+  RawHttpClient late(port());
+  ASSERT_TRUE(late.send(make_request("GET", "/late")));
+  EXPECT_TRUE(late.silent_for(50ms));
+  ASSERT_TRUE(silent.send(make_request("GET", "/silent")));
+  EXPECT_TRUE(silent.silent_for(300ms));
+  ASSERT_TRUE(slow.send("\r\n"));
   auto finished = take();
   ASSERT_TRUE(finished);
   EXPECT_EQ(finished->target(), "/slow");
+  exchange->respond({200, "text/plain", "new"});
+  finished->respond({200, "text/plain", "slow"});
+  EXPECT_TRUE(newcomer.read_response());
+  EXPECT_TRUE(slow.read_response());
+
+  // In order of arrival of their requests.
+  for (const char* target : {"/late", "/silent"}) {
+    auto waited = take();
+    ASSERT_TRUE(waited);
+    EXPECT_EQ(waited->target(), target);
+    waited->respond({200, "text/plain", "ok"});
+  }
+  EXPECT_TRUE(late.read_response());
+  EXPECT_TRUE(silent.read_response());
 }
 
-TEST_F(HttpTransportTest, ConnectionsBeyondTheCapWaitWhileEveryOneHasSentItsHead) {
+TEST_F(HttpTransportTest, ConnectionsBeyondTheCapWaitAndAWholeHeadGoesFirst) {
   LoopbackServerOptions options = fast_options();
   options.max_connections = 1;
   start(options);
@@ -306,7 +326,10 @@ TEST_F(HttpTransportTest, ConnectionsBeyondTheCapWaitWhileEveryOneHasSentItsHead
   auto exchange = take();
   ASSERT_TRUE(exchange);  // held unanswered: the connection owes nothing
 
-  RawHttpClient second(port());  // in the backlog while the first is served
+  RawHttpClient dribbler(port());  // came first, its head still on its way
+  ASSERT_TRUE(dribbler.send("GET /dribble HTTP/1.1\r\nX-Padding: "));
+  ASSERT_TRUE(dribbler.silent_for(50ms));
+  RawHttpClient second(port());  // waits while the first is served
   ASSERT_TRUE(second.send(make_request("GET", "/second")));
   EXPECT_TRUE(nothing_queued(150ms));
   HttpReply last{200, "text/plain", "ok"};
