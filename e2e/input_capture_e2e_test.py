@@ -5,9 +5,12 @@ keyboard", "Xvfb mouse") float and the XTEST devices stay attached, so
 that `xdotool type` reaches an ordinary X client (xev) under the shields
 and does not unlock, while the floated devices' own input is blocked and
 counted and a key press on them unlocks (no password is set); after the
-unlock the devices are attached again, and when the application
-is killed with SIGKILL during a lock its guardian attaches them within a
-second. Reports the time from POST /lock to the devices floating.
+unlock the devices are attached again. A guardian killed during a lock is
+replaced at once, again and again, while the lock and the floated devices
+hold; and when the application is then killed with SIGKILL, the guardian
+that took over attaches them within a second. Reports the time from
+POST /lock to the devices floating and from a guardian's end to its
+successor.
 
     input_capture_e2e_test.py --app path/to/hushcurtain_apex [--artifacts DIR]"""
 
@@ -62,6 +65,23 @@ def guardians(display: str) -> list[int]:
         except OSError:
             continue
     return out
+
+
+def kill_guardian(display: str) -> tuple[bool, float]:
+    """SIGKILL to the one guardian: whether another one took over, and the
+    seconds that took."""
+    running = guardians(display)
+    if len(running) != 1:
+        raise HarnessError(f"one guardian expected, found {running}")
+
+    def taken_over() -> bool:
+        now = guardians(display)
+        return len(now) == 1 and now[0] != running[0]
+
+    killed = time.monotonic()
+    os.kill(running[0], signal.SIGKILL)
+    successor = became("a new guardian", taken_over, 2.0, 0.005)
+    return successor, time.monotonic() - killed
 
 
 def xdotool(display: str, *args: str, check: bool = True) -> str:
@@ -157,10 +177,34 @@ def run(app_binary: str, artifacts: str) -> int:
         check(became("the devices attached", devices.physical_attached, WAIT),
               f"unlock: both physical devices are attached again ({devices.slaves()})")
 
-        # 4. SIGKILL during a lock: the guardian attaches them.
+        # 4. Guardians killed during one lock: each is replaced, and the
+        # lock and the floated devices hold throughout.
         status, took = lock_timed(app, devices)
         check(status == 200 and took >= 0, "second lock: the devices float again")
         print(f"     POST /lock to the devices floating: {took * 1000:.0f} ms")
+        for kill in range(1, 4):
+            replaced, took = kill_guardian(server.display)
+            check(replaced, f"guardian killed ({kill}): a new one runs at once "
+                            f"({took * 1000:.0f} ms)")
+            time.sleep(0.3)
+            lock_state = app.bridge("GET", "/status").body["lockState"]
+            check(lock_state["isLocked"] is True and lock_state["ghostPassActive"] is True,
+                  f"guardian killed ({kill}): the lock and its input tap hold")
+            check(devices.physical_floating(),
+                  f"guardian killed ({kill}): both devices still float ({devices.slaves()})")
+        check(app.bridge("POST", "/unlock", {"password": "any"}).status == 200,
+              "after the guardians: POST /unlock ends the lock")
+        check(became("the devices attached", devices.physical_attached, WAIT),
+              f"after the guardians: the unlock attaches both devices ({devices.slaves()})")
+        check(became("the guardian to end", lambda: not guardians(server.display), WAIT),
+              "after the guardians: the last one ends with the unlock")
+
+        # 5. SIGKILL during a lock whose first guardian was killed: the one
+        # that took over attaches them.
+        status, took = lock_timed(app, devices)
+        check(status == 200 and took >= 0, "third lock: the devices float again")
+        replaced, took = kill_guardian(server.display)
+        check(replaced, f"third lock: the killed guardian is replaced ({took * 1000:.0f} ms)")
         killed = time.monotonic()
         os.kill(app.process.pid, signal.SIGKILL)
         app.process.wait(WAIT)
