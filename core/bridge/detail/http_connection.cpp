@@ -121,26 +121,55 @@ void HttpConnection::read_head() {
     close();
     return;
   }
-  head_parser_.emplace();
-  // The head parser must not judge Content-Length: the consumer decides on
-  // the head first, then read_body() applies the limit. (Beast compares a
-  // length against boost::none as if it were below every value.)
-  head_parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
-  body_parser_.reset();
-  reply_.reset();
-  head_reply_.reset();
-  head_.reset();
+  if (!resume_head_) {
+    head_parser_.emplace();
+    // The head parser must not judge Content-Length: the consumer decides on
+    // the head first, then read_body() applies the limit. (Beast compares a
+    // length against boost::none as if it were below every value.)
+    head_parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    body_parser_.reset();
+    reply_.reset();
+    head_reply_.reset();
+    head_.reset();
+  }
+  resume_head_ = false;
   // Its head has begun: it must end soon on a new connection; a kept one
   // may take longer.
   stream_.expires_after(requests_ == 0 ? core_->options().head_timeout
                                        : core_->options().idle_timeout);
+  head_read_ = core_->head_read_started(this);
   http::async_read_header(
       stream_, buffer_, *head_parser_,
       [self = shared_from_this()](const error_code& ec, std::size_t) { self->on_head(ec); });
 }
 
+void HttpConnection::end_head_read() {
+  if (!head_read_) return;
+  core_->head_read_ended(*head_read_);
+  head_read_.reset();
+}
+
+bool HttpConnection::yield_slot() {
+  if (!head_read_ || yielding_ || closed_ || whole_head_waiting()) return false;
+  yielding_ = true;
+  stream_.cancel();
+  return true;
+}
+
 void HttpConnection::on_head(const error_code& ec) {
   if (closed_) return;
+  end_head_read();
+  // Stopped to give its place to a whole request (unless the head came
+  // first): what it has sent stays parsed, and it waits for a place again.
+  const bool yielded = std::exchange(yielding_, false) && ec == asio::error::operation_aborted;
+  if (yielded) {
+    stream_.expires_never();
+    resume_head_ = true;
+    give_slot_back();
+    waiting_for_slot_ = true;
+    if (core_->request_slot(shared_from_this(), false)) slot_granted();
+    return;
+  }
   ++requests_;
   if (ec == http::error::header_limit) {
     reject_head(431);
@@ -379,6 +408,7 @@ void HttpConnection::drain() {
 void HttpConnection::close() {
   if (closed_) return;
   closed_ = true;
+  end_head_read();
   give_slot_back();
   timer_.cancel();
   error_code ignored;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <list>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   bool whole_head_waiting();
   // It has a place now: its head is read.
   void slot_granted();
+  // Asked to give its place to a whole request: true when it pauses the
+  // head it reads (and waits for a place again), false when it cannot.
+  bool yield_slot();
 
   // Consumer thread.
   RequestBody read_body();
@@ -41,6 +45,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void on_readable(const boost::system::error_code& ec);
   void give_slot_back();
   void read_head();
+  void end_head_read();
   void on_head(const boost::system::error_code& ec);
   // Hands a complete request (or a refused head) on: served on the I/O
   // thread when the server allows it, else queued for the consumer.
@@ -66,6 +71,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   std::size_t requests_ = 0;  // how many it has sent
   bool has_slot_ = false;
   bool waiting_for_slot_ = false;
+  // While a head is being read with a place: its entry in the server's list.
+  std::optional<std::list<HttpConnection*>::iterator> head_read_;
+  bool yielding_ = false;     // its head read was stopped to give the place away
+  bool resume_head_ = false;  // the next head read goes on where it stopped
 
   // I/O thread: the request being served.
   std::shared_ptr<const RequestHead> head_;

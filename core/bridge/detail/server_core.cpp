@@ -120,7 +120,22 @@ bool ServerCore::request_slot(const std::shared_ptr<HttpConnection>& connection,
     return true;
   }
   (whole_head ? waiting_heads_ : waiting_partial_).push_back(connection);
+  // A whole request does not wait behind heads that trickle in: the one
+  // that has read longest pauses (it is not closed) and waits again.
+  if (whole_head && slots_in_use_ >= options_.max_connections) {
+    for (HttpConnection* reader : head_readers_) {
+      if (reader->yield_slot()) break;
+    }
+  }
   return false;
+}
+
+std::list<HttpConnection*>::iterator ServerCore::head_read_started(HttpConnection* connection) {
+  return head_readers_.insert(head_readers_.end(), connection);
+}
+
+void ServerCore::head_read_ended(std::list<HttpConnection*>::iterator position) {
+  head_readers_.erase(position);
 }
 
 void ServerCore::release_slot() {
@@ -238,6 +253,7 @@ void ServerCore::shut_down() {
   connections_.clear();
   waiting_heads_.clear();
   waiting_partial_.clear();
+  head_readers_.clear();
   // With the listener and the sockets closed, their handlers finish with
   // errors, and then run() returns.
   keep_running_.reset();

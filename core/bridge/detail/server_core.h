@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -52,6 +53,10 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   bool request_slot(const std::shared_ptr<HttpConnection>& connection, bool whole_head);
   // I/O thread: a connection gives its place back.
   void release_slot();
+  // I/O thread: a connection with a place reads a head that has not come
+  // whole yet; it may be asked to give its place to one whose head has.
+  std::list<HttpConnection*>::iterator head_read_started(HttpConnection* connection);
+  void head_read_ended(std::list<HttpConnection*>::iterator position);
 
   // True while nothing is queued or in the consumer's hands, so that a
   // request served on the I/O thread keeps its turn. Any thread.
@@ -90,6 +95,7 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   // I/O thread.
   std::unordered_map<HttpConnection*, std::weak_ptr<HttpConnection>> connections_;
   std::size_t slots_in_use_ = 0;
+  std::list<HttpConnection*> head_readers_;  // oldest first
   // Waiting for a place, oldest first: those whose whole head has arrived,
   // and those with part of one (looked at again when a place frees). Held
   // here, as no operation of theirs is pending meanwhile.

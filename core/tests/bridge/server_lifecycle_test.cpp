@@ -287,34 +287,34 @@ TEST_F(HttpTransportTest, AtTheCapNoConnectionIsClosedToMakeRoom) {
 
   RawHttpClient newcomer(port());
   ASSERT_TRUE(newcomer.send(make_request("GET", "/new")));
-  auto exchange = take();
-  ASSERT_TRUE(exchange);
-  EXPECT_EQ(exchange->target(), "/new");
+  auto first = take();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->target(), "/new");
 
-  // Both places are taken now; the silent one and a late one wait, open.
+  // Both places are taken. A whole request gets the one of the head still
+  // trickling in, which pauses; the silent one, sending now, waits.
   RawHttpClient late(port());
   ASSERT_TRUE(late.send(make_request("GET", "/late")));
-  EXPECT_TRUE(late.silent_for(50ms));
+  auto second = take();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->target(), "/late");
   ASSERT_TRUE(silent.send(make_request("GET", "/silent")));
-  EXPECT_TRUE(silent.silent_for(300ms));
   ASSERT_TRUE(slow.send("\r\n"));
-  auto finished = take();
-  ASSERT_TRUE(finished);
-  EXPECT_EQ(finished->target(), "/slow");
-  exchange->respond({200, "text/plain", "new"});
-  finished->respond({200, "text/plain", "slow"});
-  EXPECT_TRUE(newcomer.read_response());
-  EXPECT_TRUE(slow.read_response());
+  EXPECT_TRUE(nothing_queued(300ms));
 
-  // In order of arrival of their requests.
-  for (const char* target : {"/late", "/silent"}) {
+  first->respond({200, "text/plain", "new"});
+  second->respond({200, "text/plain", "late"});
+  EXPECT_TRUE(newcomer.read_response());
+  EXPECT_TRUE(late.read_response());
+  // Whole heads first; none was closed meanwhile.
+  for (const char* target : {"/silent", "/slow"}) {
     auto waited = take();
     ASSERT_TRUE(waited);
     EXPECT_EQ(waited->target(), target);
     waited->respond({200, "text/plain", "ok"});
   }
-  EXPECT_TRUE(late.read_response());
   EXPECT_TRUE(silent.read_response());
+  EXPECT_TRUE(slow.read_response());
 }
 
 TEST_F(HttpTransportTest, ConnectionsBeyondTheCapWaitAndAWholeHeadGoesFirst) {
