@@ -14,12 +14,13 @@ const CONTENT_TYPES: Record<string, string> = {
   ".css": "text/css; charset=utf-8",
 };
 
-/** A static server for dist/ on an ephemeral loopback port. */
-export async function serveDist(): Promise<{ origin: string; close: () => Promise<void> }> {
+/** A static server for dist/ (or another built page) on an ephemeral loopback port. */
+export async function serveDist(folder: string = DIST): Promise<{ origin: string; close: () => Promise<void> }> {
+  const root = resolve(folder);
   const server: Server = createServer((request, response) => {
     const path = new URL(request.url ?? "/", "http://localhost").pathname;
-    const file = normalize(join(DIST, path === "/" ? "index.html" : decodeURIComponent(path)));
-    if (!file.startsWith(DIST + sep)) {
+    const file = normalize(join(root, path === "/" ? "index.html" : decodeURIComponent(path)));
+    if (!file.startsWith(root + sep)) {
       response.writeHead(403).end();
       return;
     }
@@ -91,6 +92,13 @@ export async function setPreferredLanguages(page: Page, languages: string[]): Pr
     Object.defineProperty(Navigator.prototype, "languages", { get: () => w.__languages, configurable: true });
     Object.defineProperty(Navigator.prototype, "language", { get: () => w.__languages[0] ?? "", configurable: true });
   }, languages);
+}
+
+/** Makes the page see this user agent (navigator.userAgent), before it loads. */
+export async function setUserAgent(page: Page, userAgent: string): Promise<void> {
+  await page.addInitScript((agent: string) => {
+    Object.defineProperty(Navigator.prototype, "userAgent", { get: () => agent, configurable: true });
+  }, userAgent);
 }
 
 /** Changes the preferred languages of a loaded page and tells it, as the system would. */
