@@ -37,6 +37,13 @@ async function recordSceneTime(page: Page): Promise<void> {
   });
 }
 
+/** What the desktop framework tells a page whose window is hidden, covered or shown again. */
+const setVisibility = (page: Page, state: string) =>
+  page.evaluate((value) => {
+    (window as unknown as { __DESKAPP__: { visibility: string } }).__DESKAPP__.visibility = value;
+    window.dispatchEvent(new Event("deskapp-visibility"));
+  }, state);
+
 const sceneCanvas = (page: Page, id: string) => page.locator(`canvas[data-scene="${id}"]`);
 
 /** Shows another cover on an open page, as a new snapshot would. */
@@ -186,11 +193,6 @@ describe("frame loop", () => {
     );
   });
   it("stops while its window is hidden or covered and goes on where it was", async () => {
-    const setVisibility = (page: Page, state: string) =>
-      page.evaluate((value) => {
-        (window as unknown as { __DESKAPP__: { visibility: string } }).__DESKAPP__.visibility = value;
-        window.dispatchEvent(new Event("deskapp-visibility"));
-      }, state);
     const sceneTime = (page: Page) => page.evaluate(() => (window as unknown as { __time: number }).__time);
     await withCover(
       { mode: "shader_aurora" },
@@ -227,10 +229,7 @@ describe("frame loop", () => {
       },
       async (page) => {
         await sceneCanvas(page, "shader_aurora").waitFor();
-        await page.evaluate(() => {
-          (window as unknown as { __DESKAPP__: { visibility: string } }).__DESKAPP__.visibility = "covered";
-          window.dispatchEvent(new Event("deskapp-visibility"));
-        });
+        await setVisibility(page, "covered");
         const draws = await drawCount(page);
         await expect.poll(() => drawCount(page)).toBeGreaterThan(draws + 5);
       },
