@@ -12,7 +12,7 @@ import type { FullAppSnapshot, PhysicalDisplay } from "../../../models/records";
 import { MODES, modeById } from "../../../scenes/catalogue";
 import { readSceneSettings, withSceneOption, type SceneSettings } from "../../../scenes/options";
 import { useAsyncAction } from "../../../state/useAsyncAction";
-import type { PageProps } from "../pages";
+import type { PageProps } from "../pageProps";
 import { CoverGallery } from "./CoverGallery";
 import { CoverPicture } from "./CoverPicture";
 import { DisplayMap } from "./DisplayMap";

@@ -7,7 +7,7 @@ import { useTranslateText } from "../../../i18n/useTranslateText";
 import { useClient } from "../../../ipc/ClientContext";
 import type { AwaySessionSummary } from "../../../models/records";
 import { useAsyncAction } from "../../../state/useAsyncAction";
-import type { PageProps } from "../pages";
+import type { PageProps } from "../pageProps";
 
 /** Sessions grouped by the day they started, days in the order they first occur. */
 export function sessionsByDay(sessions: readonly AwaySessionSummary[], dayOf: (ms: number) => string) {

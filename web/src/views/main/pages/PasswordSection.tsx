@@ -6,7 +6,7 @@ import { TextError } from "../../../i18n/text";
 import { useTranslateText } from "../../../i18n/useTranslateText";
 import { useClient } from "../../../ipc/ClientContext";
 import { useAsyncAction } from "../../../state/useAsyncAction";
-import type { PageProps } from "../pages";
+import type { PageProps } from "../pageProps";
 
 type Form = "set" | "change" | "remove" | null;
 

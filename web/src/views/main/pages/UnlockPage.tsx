@@ -1,7 +1,7 @@
 import { Fingerprint } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Note, Page, Section, Stack, Switch, DisabledReason } from "../../../controls";
-import type { PageProps } from "../pages";
+import type { PageProps } from "../pageProps";
 import { PasswordSection } from "./PasswordSection";
 import { RecoverySection } from "./RecoverySection";
 
