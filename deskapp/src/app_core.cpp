@@ -280,15 +280,6 @@ Result<std::shared_ptr<WindowPeer>> AppCore::peer(std::string_view label, std::u
   return windows_.peer(label, id);
 }
 
-Result<macsim::NativeWindowHandle> AppCore::native_window(std::string_view label,
-                                                          std::uint64_t id) {
-  return windows_.native(label, id);
-}
-
-Result<WebviewUrl> AppCore::window_url(std::string_view label, std::uint64_t id) {
-  return windows_.url(label, id);
-}
-
 Status AppCore::close_window(std::string_view label, std::uint64_t id) {
   auto found = peer(label, id, true);
   if (!found.ok()) return found.error();
@@ -345,11 +336,6 @@ void AppCore::dispatch_window_event(const std::string& label, std::uint64_t id,
   WebviewWindow handle(weak_from_this(), label, id);
   if (global) global(handle, event);
   for (const auto& handler : *handlers) handler(handle, event);
-}
-
-void AppCore::add_window_handler(std::string_view label, std::uint64_t id,
-                                 WindowEventHandler handler) {
-  windows_.add_handler(label, id, std::move(handler));
 }
 
 Result<std::vector<Monitor>> AppCore::monitors() {
@@ -414,10 +400,6 @@ Status AppCore::unregister_shortcut(const Shortcut& shortcut) {
   if (auto status = shortcuts_.check_enabled(); !status.ok()) return status;
   if (auto status = require_main("unregistering a shortcut"); !status.ok()) return status;
   return shortcuts_.remove(shortcut);
-}
-
-bool AppCore::is_shortcut_registered(const Shortcut& shortcut) const {
-  return shortcuts_.contains(shortcut);
 }
 
 // ---- what the backend reports ----------------------------------------------

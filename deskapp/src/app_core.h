@@ -5,9 +5,7 @@
 // AppCore checks the thread and the phase, then hands the call on.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -81,17 +79,18 @@ class AppCore : public BackendHost, public std::enable_shared_from_this<AppCore>
   std::shared_ptr<void> find_state(const std::type_info& type) const;
   bool add_state(const std::type_info& type, std::shared_ptr<void> value);
 
+  // ---- the rooms, for what needs neither the main thread nor a handle ----
+  WindowRegistry& window_registry() { return windows_; }
+  const ShortcutRegistry& shortcut_registry() const { return shortcuts_; }
+
   // ---- windows ----
   Result<WebviewWindow> build_window(WindowConfig config, std::vector<WindowEventHandler> handlers);
   std::optional<WebviewWindow> find_window(std::string_view label);
   std::vector<WebviewWindow> windows();
   // The peer of window `id`; `change` requires the main thread.
   Result<std::shared_ptr<WindowPeer>> peer(std::string_view label, std::uint64_t id, bool change);
-  Result<macsim::NativeWindowHandle> native_window(std::string_view label, std::uint64_t id);
-  Result<WebviewUrl> window_url(std::string_view label, std::uint64_t id);
   Status close_window(std::string_view label, std::uint64_t id);
   Status destroy_window(std::string_view label, std::uint64_t id);
-  void add_window_handler(std::string_view label, std::uint64_t id, WindowEventHandler handler);
   Result<std::vector<Monitor>> monitors();
   Result<std::optional<Monitor>> primary_monitor();
 
@@ -111,7 +110,6 @@ class AppCore : public BackendHost, public std::enable_shared_from_this<AppCore>
   // ---- shortcuts ----
   Status register_shortcut(const Shortcut& shortcut, ShortcutHandler handler);
   Status unregister_shortcut(const Shortcut& shortcut);
-  bool is_shortcut_registered(const Shortcut& shortcut) const;
 
   // ---- BackendHost ----
   void page_invoked(const std::string& label, PageInvoke call) override;
