@@ -199,6 +199,16 @@ describe("panels", () => {
     });
   });
 
+  it("asks for the display back instead of any key when no password is set", async () => {
+    await withPage("?view=shield", { fixture: bridge(locked(missingDisplays("Studio Display"), recovery(true))), viewport: VIEWPORT }, async (page) => {
+      await shield(page);
+      expect(await page.locator("[data-testid=reconnect-hint]").textContent()).toBe("Reconnect to unlock: Studio Display");
+      expect(await page.getByText("Press any key or click to unlock").count()).toBe(0);
+      expect(await page.getByRole("button", { name: "Use recovery code" }).count()).toBe(1);
+      await screenshot(page, "shield-reconnect-no-password");
+    });
+  });
+
   it("keeps a rejected recovery code and shows its translated error", async () => {
     const fixture = bridge(locked(withPassword, missingDisplays("Studio Display"), recovery(true)), {
       emergency_unlock: { reject: { key: "backend:unlock.recoveryWrong" } },
