@@ -11,6 +11,8 @@ process and of the X server, each phase over the same span:
   D. the same while the services snapshot is asked for every 250 ms (what
      the Windows page's refresh does): a reader still gets its list;
   E. the same windows with the main window shown again;
+  F. the main window closed again and an enabled rule for an application
+     that has no window: the tracker lists the windows on every pass;
 
 and prints each as a percentage of one core, with C against B and E
 against A as ratios (the main window's own drawing costs the X server more
@@ -99,13 +101,20 @@ def main() -> int:
         wait_for("the main window again", lambda: x.viewable(MAIN_TITLE), WAIT)
         time.sleep(2)
         shown_many = measure(pids, args.seconds)
+        x.request_close(x.viewable(MAIN_TITLE)[0].xid)
+        wait_for("the main window to close", lambda: not x.viewable(MAIN_TITLE), WAIT)
+        time.sleep(2)
+        session.rpc("apex.toggle_auto_lock_app",
+                    {"bundleId": "com.example.absent", "appName": "Absent", "enabled": True})
+        tracking = measure(pids, args.seconds)
 
         n = args.windows
         rows = [("A. none, main window shown", shown_none, None),
                 ("B. none, main window closed", closed_none, None),
                 (f"C. {n} windows, main window closed", closed_many, closed_none),
                 (f"D. {n} windows, snapshot every 250 ms", reading, closed_none),
-                (f"E. {n} windows, main window shown", shown_many, shown_none)]
+                (f"E. {n} windows, main window shown", shown_many, shown_none),
+                (f"F. {n} windows, a rule: listed every pass", tracking, closed_none)]
         print(f"\nCPU over {args.seconds:.0f} s each, % of one core "
               f"(the services listed {listed} windows)")
         print(f"  {'phase':<42} {'app':>7} {'X server':>9} {'app ratio':>10} {'X ratio':>8}")
