@@ -1,21 +1,8 @@
-// The config file reader on arbitrary bytes: it must refuse or read, never
-// crash, and what it reads must write and read back to the same record.
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <string_view>
-
+// The config file reader on arbitrary bytes.
 #include "core/models/disk.h"
-#include "core/util/json.h"
+#include "fuzz/round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  namespace json = curtain_core::util::json;
-  using curtain_core::models::PersistedDiskData;
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto read = json::read_text<PersistedDiskData>(text);
-  if (!read) return 0;
-  const std::string written = json::to_text(read.value(), json::Style::kIndented);
-  auto again = json::read_text<PersistedDiskData>(written);
-  if (!again || !(again.value() == read.value())) std::abort();
-  return 0;
+  return hush_fuzz::read_and_round_trip<curtain_core::models::PersistedDiskData>(
+      data, size, curtain_core::util::json::Style::kIndented);
 }

@@ -1,21 +1,10 @@
-// The away-history reader on arbitrary bytes: refuse or read, never crash;
-// what it reads writes and reads back to the same sessions.
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <string_view>
+// The away-history reader on arbitrary bytes.
 #include <vector>
 
 #include "core/models/session.h"
-#include "core/util/json.h"
+#include "fuzz/round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  namespace json = curtain_core::util::json;
-  using Sessions = std::vector<curtain_core::models::AwaySessionSummary>;
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto read = json::read_text<Sessions>(text);
-  if (!read) return 0;
-  auto again = json::read_text<Sessions>(json::to_text(read.value()));
-  if (!again || !(again.value() == read.value())) std::abort();
-  return 0;
+  return hush_fuzz::read_and_round_trip<std::vector<curtain_core::models::AwaySessionSummary>>(
+      data, size, curtain_core::util::json::Style::kCompact);
 }

@@ -165,6 +165,9 @@ bool SharedCurtainEngine::unlock_without_password(const deskapp::App& app) const
     // Input right after the lock start is what locked it (a shortcut's key,
     // a click on the menu): swallowed without effect.
     if (started && now >= *started && now - *started < kNoPasswordGraceMs) return true;
+    // A missing required display holds this rule too: the attempt goes on
+    // and is refused like any other.
+    if (!compute_missing_bound_screens(*inner).empty()) return false;
     lock_number = inner->lock_number;
   }
   (void)request_unlock(app, lock_number, methods::any_key());

@@ -50,16 +50,18 @@ Result<void> SharedCurtainEngine::verify_password_unlock(const deskapp::App& app
   Result<void> verdict;
   {
     auto inner = inner_->lock();
-    if (inner->locked && inner->disk.pin_hash.empty()) {
-      lock_number = inner->lock_number;
-      inner.unlock();
-      return unlock_screens(app, lock_number, methods::no_password());
-    }
     if (!inner->locked) return {};
 
+    // The displays come first, also without a password: an agent must not
+    // open what a key on the shield may not.
     inner->missing_bound_screens = compute_missing_bound_screens(*inner);
     if (!inner->missing_bound_screens.empty()) {
       return util::Err{messages::reconnect(inner->missing_bound_screens)};
+    }
+    if (inner->disk.pin_hash.empty()) {
+      lock_number = inner->lock_number;
+      inner.unlock();
+      return unlock_screens(app, lock_number, methods::no_password());
     }
 
     const auto now = util::monotonic_now();

@@ -1,6 +1,8 @@
 #include "core/models/disk.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <system_error>
 
@@ -61,9 +63,24 @@ fs::path unreadable_path(const fs::path& path, unsigned copy) {
   return aside;
 }
 
+namespace {
+// A kept copy may hold password hashes: owner-only, like every file we
+// write. Done before the move, so the copy never shows under its kept name
+// with wider bits. A symbolic link is left as it is (its target is not ours
+// to change); failing here does not stop the move, which matters more.
+void make_private(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) (void)::fchmod(fd, 0600);
+  ::close(fd);
+}
+}  // namespace
+
 util::Result<fs::path, util::IoError> keep_aside(const fs::path& path) {
   // Enough for years of broken files; past that the file stays in place.
   constexpr unsigned kMaxCopies = 1000;
+  make_private(path);
   for (unsigned copy = 1; copy <= kMaxCopies; ++copy) {
     const fs::path aside = unreadable_path(path, copy);
     auto moved = util::rename_file_no_replace(path, aside);

@@ -36,7 +36,8 @@ std::filesystem::path unreadable_path(const std::filesystem::path& path, unsigne
 
 // Moves an unreadable file aside under the first unreadable_path that is
 // free, never replacing an earlier copy (it may hold the only password
-// hash). Returns where it went.
+// hash), and makes it owner-only (0600). Shared by every file of the data
+// folder that is kept when it does not read. Returns where it went.
 util::Result<std::filesystem::path, util::IoError> keep_aside(const std::filesystem::path& path);
 
 struct PersistedDiskData {

@@ -78,26 +78,28 @@ void write_json(json::Stream& out, const PersistedApexServices& p) {
 
 LoadedServices load_services_file(const fs::path& path) {
   LoadedServices loaded;
-  auto text = util::read_file(path);
-  if (!text) {
+  auto text = util::read_file(path, kMaxServicesFileBytes);
+  if (!text && !text.error().too_large()) {
     if (!text.error().not_found()) {
       loaded.save_blocked = "the services file could not be read and was left as it is (" +
                             text.error().message + ")";
     }
     return loaded;
   }
-  auto parsed = json::read_text<PersistedApexServices>(text.value());
+  // An oversized file is not even parsed.
+  auto parsed =
+      text ? json::read_text<PersistedApexServices>(text.value())
+           : util::Result<PersistedApexServices, std::string>(util::Err{text.error().message});
   if (parsed) {
     loaded.record = std::move(parsed).value();
     return loaded;
   }
-  const fs::path aside = curtain_core::models::disk::unreadable_path(path);
-  if (auto moved = util::rename_file(path, aside); !moved) {
+  if (auto moved = curtain_core::models::disk::keep_aside(path); !moved) {
     loaded.save_blocked =
         "the services file could not be parsed nor moved aside (" + moved.error().message + ")";
   } else {
     std::fprintf(stderr, "apex services: %s did not read (%s); kept as %s\n", path.c_str(),
-                 parsed.error().c_str(), aside.c_str());
+                 parsed.error().c_str(), moved.value().c_str());
   }
   return loaded;
 }
@@ -110,8 +112,14 @@ void ServicesFileWriter::write(std::uint64_t generation, const PersistedApexServ
     std::fprintf(stderr, "apex services: not saved: %s\n", save_blocked_->c_str());
     return;
   }
-  auto written =
-      curtain_core::private_file::write(path_, json::to_text(record, json::Style::kIndented));
+  const std::string text = json::to_text(record, json::Style::kIndented);
+  // A file the next start would not read must not replace a good one.
+  if (text.size() > kMaxServicesFileBytes) {
+    std::fprintf(stderr, "apex services: not saved: larger than %zu bytes\n",
+                 kMaxServicesFileBytes);
+    return;
+  }
+  auto written = curtain_core::private_file::write(path_, text);
   if (!written) {
     std::fprintf(stderr, "apex services: not saved: %s\n", written.error().message.c_str());
   }

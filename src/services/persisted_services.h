@@ -2,6 +2,7 @@
 // data folder, and its writer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -17,6 +18,10 @@
 namespace hushcurtain_apex_lib::apex_services {
 
 inline constexpr const char* kServicesFileName = "apex-services-v2.json";
+
+// Far above any real rule list: a larger file is kept aside unread, and a
+// larger record is never written.
+inline constexpr std::size_t kMaxServicesFileBytes = 16 * 1024 * 1024;
 
 using PerWindowThemes = std::map<std::uint32_t, std::string>;
 
@@ -46,8 +51,10 @@ struct LoadedServices {
 };
 
 // Reads the services file. A missing file gives the defaults. A file that
-// does not read is first moved aside to "apex-services-v2.unreadable.json"
-// (it may hold the only copy of rules and their password hashes).
+// does not parse or is larger than kMaxServicesFileBytes is first kept
+// aside, never over an earlier copy ("apex-services-v2.unreadable.json",
+// then "-2", "-3", ...): it may hold the only copy of rules and their
+// password hashes.
 LoadedServices load_services_file(const std::filesystem::path& path);
 
 // Writes numbered copies of the record through the private writer, so that

@@ -110,13 +110,13 @@ RpcResult ApexServicesManager::handle_rpc(const deskapp::App& app,
           curtain_core::shortcuts::replace(app, curtain_core::shortcuts::ShortcutOwner::kQuickLock,
                                            old_shortcut, new_shortcut, window_shortcut_handler());
       if (!replaced) return util::Err{TextOrWords(std::move(replaced).error())};
-      inner = lock();
-      inner->shortcut_error.reset();
-      inner.unlock();
     }
 
+    // The stored error goes with the settings, not before: a rollback below
+    // leaves it as it was.
     auto stored = guard::apply_guarded(*this, engine, password, proven, decide, [&](Lock& l) {
       l->persisted.window_settings = settings;
+      if (reregister) l->shortcut_error.reset();
       save(l);
     });
     if (!stored) {

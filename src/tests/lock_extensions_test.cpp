@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bridge/raw_http_client.h"
@@ -137,9 +139,15 @@ TEST_F(EditionTest, AThreePointSequenceUnlocksAndAWrongStepIsAFailedAttempt) {
   EXPECT_EQ(last["events"].back()["kind"], "unlocked");
 }
 
-TEST_F(EditionTest, AMissingBoundDisplayHoldsEveryUnlockButTheRecoveryCode) {
+// With a password and without one (where any key would do): the displays
+// come first on every path but the recovery code.
+class GateUnlockTest : public EditionTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GateUnlockTest, AMissingBoundDisplayHoldsEveryUnlockButTheRecoveryCode) {
+  without_input_tap();  // the shield's own keys count
   start();
-  set_password("abcd");
+  const std::string password = GetParam();
+  if (!password.empty()) set_password(password);
   set_extension("apex.display_gate", {{"boundVerificationScreenId", kDisplayB},
                                       {"boundVerificationScreenName", "Studio"},
                                       {"strictUnplugLockdown", true}});
@@ -177,13 +185,21 @@ TEST_F(EditionTest, AMissingBoundDisplayHoldsEveryUnlockButTheRecoveryCode) {
     EXPECT_TRUE(reply);
     return reply ? *reply : bridge_test::RawResponse{};
   };
+  const Json reconnect = text_json("backend:unlock.reconnect", {{"names", "Studio"}});
   for (int i = 0; i < 4; ++i) {  // more than the limiter lets pass for free
-    const auto reply = post("/unlock", {{"password", "abcd"}});
-    EXPECT_EQ(reply.status, 403u);
+    const auto reply = post("/unlock", {{"password", password}});
+    ASSERT_EQ(reply.status, 403u) << reply.body;
     const json body = json::parse(reply.body, nullptr, false);
-    EXPECT_EQ(body["error"], text_json("backend:unlock.reconnect", {{"names", "Studio"}}))
-        << reply.body;
+    EXPECT_EQ(body["error"], reconnect) << reply.body;
   }
+  const auto typed = call_main("verify_password_unlock", {{"password", password}});
+  EXPECT_FALSE(typed.ok);
+  EXPECT_EQ(typed.value(), reconnect);
+  // A key on the shield, past the first moments of the lock.
+  std::this_thread::sleep_for(900ms);
+  call(curtain_core::shield_windows::label(kDisplayA), "frontend_shield_key_input",
+       {{"keyCode", "KeyA"}, {"text", "a"}});
+  EXPECT_EQ(snapshot()["lockState"]["lastAuthError"], reconnect);
   EXPECT_TRUE(locked());
   EXPECT_EQ(engine_->inner()->lock()->limiter.failed_attempts(), 0u);
 
@@ -191,6 +207,8 @@ TEST_F(EditionTest, AMissingBoundDisplayHoldsEveryUnlockButTheRecoveryCode) {
   EXPECT_EQ(reply.status, 200u) << reply.body;
   EXPECT_FALSE(locked());
 }
+
+INSTANTIATE_TEST_SUITE_P(PasswordOrNone, GateUnlockTest, ::testing::Values("abcd", ""));
 
 }  // namespace
 }  // namespace apex_test

@@ -127,6 +127,37 @@ TEST_F(BoundScreenUnlockTest, AMissingBoundDisplayRefusesThePassword) {
   EXPECT_EQ(session().failed_unlock_attempts, 0u);
 }
 
+// Without a password the displays still come first, on every path but the
+// recovery code.
+TEST_F(BoundScreenUnlockTest, AMissingBoundDisplayHoldsTheLockWithoutAPassword) {
+  StrategyShape bound;
+  bound.required = {{"GONE", "Desk monitor"}};
+  make({bound});
+  set_password(std::nullopt);
+  state()->disk.settings.unlock.biometrics_enabled = true;
+  ASSERT_TRUE(lock().ok());
+  clock_.advance(1s);  // past the no-password grace
+  const Text reconnect = Text("backend:unlock.reconnect").with("names", "Desk monitor");
+
+  auto r = engine_->verify_password_unlock(app_, "");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), reconnect);
+  key("KeyA", "a");
+  drain();
+  EXPECT_EQ(state()->last_auth_error, reconnect);
+  state()->last_auth_error.reset();
+  engine_->trigger_biometric_unlock(app_);
+  drain();
+  EXPECT_EQ(state()->last_auth_error, reconnect);
+  EXPECT_TRUE(locked());
+  EXPECT_EQ(state()->limiter.failed_attempts(), 0u);
+
+  const std::string code = state()->disk.emergency_recovery_code;
+  EXPECT_TRUE(engine_->emergency_unlock(app_, code).ok());
+  EXPECT_FALSE(locked());
+  EXPECT_EQ(last_unlock_method(), Text("backend:method.recoveryCode"));
+}
+
 TEST_F(BoundScreenUnlockTest, EveryLabelIsJoinedEvenAnEmptyOne) {
   StrategyShape bound;
   bound.required = {{"GONE-1", ""}, {"GONE-2", "Right"}, {"GONE-3", "Left"}};

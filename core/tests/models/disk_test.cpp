@@ -242,7 +242,9 @@ TEST_F(ConfigTest, UnparseableFileIsMovedAsideNotLost) {
     auto d = PersistedDiskData::load("config-apex.json", {});
     EXPECT_EQ(d.pin_hash, "") << text;
     EXPECT_EQ(d.emergency_recovery_code.size(), 19u);
-    EXPECT_EQ(contents(unreadable_path(data_dir() / "config-apex.json", ++copy)), text);
+    const fs::path kept = unreadable_path(data_dir() / "config-apex.json", ++copy);
+    EXPECT_EQ(contents(kept), text);
+    EXPECT_EQ(mode_of(kept), 0600u);  // it was 0644, and may hold a password hash
     EXPECT_THAT(contents(data_dir() / "config-apex.json"), HasSubstr(d.emergency_recovery_code));
     EXPECT_TRUE(d.save().ok());
   }

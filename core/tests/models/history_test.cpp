@@ -93,10 +93,14 @@ TEST_F(HistoryFileTest, UnparseableFileIsMovedAside) {
   for (const std::string& text : {std::string(""), std::string("{}"),
                                   std::string("[{\"startedAtMs\":1}]"), std::string("[] x")}) {
     std::ofstream(path) << text;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
     auto h = AwayHistory::load(path);
     EXPECT_TRUE(h.sessions.empty()) << text;
     EXPECT_FALSE(fs::exists(path)) << text;
-    EXPECT_EQ(contents(models::disk::unreadable_path(path, ++copy)), text);
+    const fs::path kept = models::disk::unreadable_path(path, ++copy);
+    EXPECT_EQ(contents(kept), text);
+    EXPECT_EQ(mode_of(kept), 0600u);
     EXPECT_TRUE(save(h).ok());  // a fresh file may replace the moved one
   }
 }

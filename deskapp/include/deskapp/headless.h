@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -155,6 +156,9 @@ class HeadlessBackend {
   // Another program holds (or gives back) these keys.
   void hold_elsewhere(const Shortcut& shortcut);
   void release_elsewhere(const Shortcut& shortcut);
+  // Runs `work` on the main thread when the app next registers a shortcut,
+  // just before the registration: what another thread does meanwhile.
+  void before_next_shortcut_registration(std::function<void()> work);
 
   // ---- faults and the world ----
   void fail_next_window_build(std::string message);

@@ -283,6 +283,25 @@ TEST_F(RpcTest, SaveWindowSettingsAndTheShortcutError) {
   EXPECT_TRUE(registered("Alt+KeyZ"));
 }
 
+// The guard is asked again after the shortcut moved: when something locked
+// meanwhile, the old shortcut comes back and so does everything else.
+TEST_F(RpcTest, ASaveRefusedAfterTheShortcutMovedRollsBackWholly) {
+  set_password("main-secret");
+  services_->lock()->shortcut_error = Text("backend:shortcut.inUse");
+  sim_->before_next_shortcut_registration([&] {
+    add_rule(
+        AutoLockAppRule{"r", "com.mail", "Mail", true, std::nullopt, hash_secret("own1"), false});
+  });
+  EXPECT_EQ(refused("apex.save_window_settings",
+                    {{"quickShortcut", "Alt+KeyQ"}, {"defaultCurtainTheme", "transparent_watch"}}),
+            text_json("apexBackend:window.chooseOwnTheme", {{"app", "Mail"}}));
+  EXPECT_TRUE(registered("CommandOrControl+Shift+W"));
+  EXPECT_FALSE(registered("Alt+KeyQ"));
+  auto inner = services_->lock();
+  EXPECT_EQ(inner->shortcut_error, Text("backend:shortcut.inUse"));
+  EXPECT_EQ(inner->persisted.window_settings, WindowLockGlobalSettings{});
+}
+
 TEST_F(RpcTest, TheTransparentDefaultThemeIsGuarded) {
   set_password("main-secret");
   add_rule(

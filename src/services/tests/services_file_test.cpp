@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/models/disk.h"
 #include "core/util/clock.h"
 #include "models/temp_home.h"
 #include "src/services/services_manager.h"
@@ -25,8 +26,13 @@ class ServicesFileTest : public curtain_core::testing::TempHome {
     fs::permissions(data_dir(), fs::perms::owner_all);
   }
   fs::path file() const { return data_dir() / "apex-services-v2.json"; }
-  fs::path kept() const { return data_dir() / "apex-services-v2.unreadable.json"; }
+  // The first kept copy, then "apex-services-v2.unreadable-2.json", ...
+  fs::path kept(unsigned copy = 1) const {
+    return copy == 1 ? data_dir() / "apex-services-v2.unreadable.json"
+                     : curtain_core::models::disk::unreadable_path(file(), copy);
+  }
   void write_file(const std::string& text) { std::ofstream(file()) << text; }
+  void write_kept(const std::string& text) { std::ofstream(kept()) << text; }
   ApexServicesManager load() {
     return ApexServicesManager::create(std::make_shared<FakeDesktop>());
   }
@@ -186,28 +192,55 @@ TEST_F(ServicesFileTest, AFileThatDoesNotReadFallsBackWholeAndIsKept) {
       R"([{},[],{},)"
       R"({"enabled":false,"disconnectGraceSec":5,"useRssiThreshold":false,"rssiThresholdDbm":-80,"lockScope":"x"},1])",
   };
+  // An earlier start kept a bad file already: nothing may replace it.
+  const std::string earlier = R"({"autoAppRules":"the only copy"})";
+  write_kept(earlier);
+  unsigned copy = 1;
   for (const auto& bad : bad_files) {
     SCOPED_TRACE(bad);
-    fs::remove(kept());
     write_file(bad);
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
     auto services = load();
     auto inner = services.lock();
     EXPECT_EQ(inner->persisted, PersistedApexServices{});
     EXPECT_TRUE(inner->rule_tracks.empty());
     inner.unlock();
-    // The bad text is kept aside before any save replaces the file.
-    EXPECT_EQ(contents(kept()), bad);
+    // The bad text is kept aside under a name of its own, owner-only,
+    // before any save replaces the file.
+    const fs::path aside = kept(++copy);
+    EXPECT_EQ(contents(aside), bad);
+    EXPECT_EQ(mode_of(aside), 0600u);
+    EXPECT_EQ(contents(kept()), earlier);
     EXPECT_FALSE(fs::exists(file()));
 
     inner = services.lock();
     inner->persisted.window_settings.default_inactive_delay_sec = 3;
     services.save(inner);
-    EXPECT_EQ(contents(kept()), bad);
+    EXPECT_EQ(contents(aside), bad);
     auto rewritten = json::read_text<PersistedApexServices>(contents(file()));
     ASSERT_TRUE(rewritten.ok());
     EXPECT_EQ(rewritten->window_settings.default_inactive_delay_sec, 3u);
     EXPECT_TRUE(rewritten->auto_app_rules.empty());
   }
+}
+
+TEST_F(ServicesFileTest, AnOversizedFileIsKeptAsideUnread) {
+  write_kept("earlier");
+  // Valid, only too large: it must not even be parsed.
+  const std::string huge = "{\"comment\":\"" + std::string(kMaxServicesFileBytes, 'x') + "\"}";
+  write_file(huge);
+  auto services = load();
+  EXPECT_EQ(services.lock()->persisted, PersistedApexServices{});
+  EXPECT_FALSE(fs::exists(file()));
+  EXPECT_EQ(contents(kept()), "earlier");
+  EXPECT_EQ(fs::file_size(data_dir() / "apex-services-v2.unreadable-2.json"), huge.size());
+
+  // Nor is a record written that the next start would not read.
+  auto inner = services.lock();
+  inner->persisted.window_settings.quick_shortcut = std::string(kMaxServicesFileBytes, 'K');
+  services.save(inner);
+  EXPECT_FALSE(fs::exists(file()));
 }
 
 TEST_F(ServicesFileTest, AFileThatCannotBeReadIsNeverOverwritten) {

@@ -1,7 +1,7 @@
 import { Bot } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { Button, CollapsibleCard, FieldRow, Notice, Row, Section, SliderRow, SwitchRow } from "../controls";
+import { Button, CollapsibleCard, FieldRow, InstantSliderRow, Notice, Row, Section, SwitchRow } from "../controls";
 import type { SectionProps } from "../extension/types";
 import { useTranslateText } from "../i18n/useTranslateText";
 import { useClient } from "../ipc/ClientContext";
@@ -78,7 +78,8 @@ function SampleTask({ snapshot }: Pick<SectionProps, "snapshot">) {
     <>
       <CollapsibleCard title={t("apex:agentHud.test")}>
         <FieldRow label={t("apex:agentHud.taskName")} value={task} change={setTask} />
-        <SliderRow
+        {/* Update sends the value shown, however soon after a move. */}
+        <InstantSliderRow
           title={t("apex:agentHud.progress")}
           value={progress}
           min={0}

@@ -37,7 +37,7 @@ export function BluetoothSection({ snapshot }: SectionProps) {
   const config = data.bluetoothConfig;
   const runtime = data.bluetoothRuntime;
   const canLock = snapshot.capabilities.ghostPassReady;
-  const save = (change: Partial<BluetoothGuardConfig>) => void call("apex.save_bluetooth_config", { ...config, ...change });
+  const save = (change: Partial<BluetoothGuardConfig>) => call("apex.save_bluetooth_config", { ...config, ...change });
   const selected = (device: BluetoothDeviceView) => config.selectedDevices.some((d) => sameAddress(d.address, device.address));
   const toggleDevice = (device: BluetoothDeviceView, on: boolean) => {
     const others = config.selectedDevices.filter((d) => !sameAddress(d.address, device.address));
@@ -97,6 +97,7 @@ export function BluetoothSection({ snapshot }: SectionProps) {
             step={1}
             format={(count) => t("apex:seconds", { count })}
             change={(disconnectGraceSec) => save({ disconnectGraceSec })}
+            testId="bluetooth-grace"
           />
           <SwitchRow
             title={t("apex:bluetooth.signal")}

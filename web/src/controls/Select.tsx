@@ -5,6 +5,7 @@ import { DisabledReason } from "./Tooltip";
 
 interface SelectProps<V extends string> {
   label: string;
+  /** Undefined shows the placeholder, also after a choice, so the same entry can be chosen again. */
   value: V | undefined;
   options: readonly ChoiceOption<V>[];
   change(value: V): void;
@@ -17,7 +18,7 @@ interface SelectProps<V extends string> {
 export function Select<V extends string>({ label, value, options, change, disabled, reason, width = 140, placeholder }: SelectProps<V>) {
   return (
     <DisabledReason reason={disabled ? reason : undefined}>
-      <RadixSelect.Root value={value} onValueChange={(next) => change(next as V)} disabled={disabled}>
+      <RadixSelect.Root value={value ?? ""} onValueChange={(next) => change(next as V)} disabled={disabled}>
         <RadixSelect.Trigger className="settings-select" aria-label={label} style={{ width }}>
           <span className="settings-select-value">
             <RadixSelect.Value placeholder={placeholder} />

@@ -8,15 +8,14 @@ interface SliderRowProps {
   min: number;
   max: number;
   step?: number;
-  change(value: number): void;
+  /** Returning the save's promise lets a refused value snap back once it settles. */
+  change(value: number): unknown;
   format?: (value: number) => string;
   disabled?: boolean;
   testId?: string;
 }
 
-/** A labelled slider whose value is committed once the hand rests. */
-export function SliderRow({ title, value, min, max, step = 1, change, format = String, disabled, testId }: SliderRowProps) {
-  const [local, setLocal] = useDebouncedValue(value, change);
+function SliderLayout({ title, value, min, max, step = 1, change, format = String, disabled, testId }: SliderRowProps) {
   const titleId = useId();
   return (
     <div className="settings-row settings-slider-row" data-testid={testId}>
@@ -25,19 +24,30 @@ export function SliderRow({ title, value, min, max, step = 1, change, format = S
       </span>
       <RadixSlider.Root
         className="settings-slider"
-        value={[local]}
+        value={[value]}
         min={min}
         max={max}
         step={step}
         disabled={disabled}
-        onValueChange={([next]) => next !== undefined && setLocal(next)}
+        onValueChange={([next]) => next !== undefined && change(next)}
       >
         <RadixSlider.Track className="settings-slider-track">
           <RadixSlider.Range className="settings-slider-range" />
         </RadixSlider.Track>
         <RadixSlider.Thumb className="settings-slider-thumb" aria-labelledby={titleId} />
       </RadixSlider.Root>
-      <output className="settings-slider-value">{format(local)}</output>
+      <output className="settings-slider-value">{format(value)}</output>
     </div>
   );
+}
+
+/** A labelled slider whose value is committed once the hand rests. */
+export function SliderRow(props: SliderRowProps) {
+  const [local, setLocal] = useDebouncedValue(props.value, props.change);
+  return <SliderLayout {...props} value={local} change={setLocal} />;
+}
+
+/** A labelled slider for a value the page keeps itself: every move reaches it at once. */
+export function InstantSliderRow(props: SliderRowProps) {
+  return <SliderLayout {...props} />;
 }

@@ -10,6 +10,6 @@ export { Page, Row, Section, Stack, type RowProps, type SectionProps, type Tone 
 export { Modal } from "./Modal";
 export { Select } from "./Select";
 export { ShortcutEditor } from "./ShortcutEditor";
-export { SliderRow } from "./SliderRow";
+export { InstantSliderRow, SliderRow } from "./SliderRow";
 export { Switch, SwitchRow } from "./SwitchRow";
 export { DisabledReason, Tooltip, TooltipScope, TOOLTIP_DELAY_MS } from "./Tooltip";

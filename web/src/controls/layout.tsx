@@ -79,7 +79,7 @@ export function Row({ title, subtitle, tag, icon, detail, below, muted, children
         <div className="settings-row-text">
           {(title !== undefined || tag !== undefined) && (
             <div className="settings-row-title">
-              {title}
+              {title !== undefined && <span className="settings-row-label">{title}</span>}
               {tag}
             </div>
           )}

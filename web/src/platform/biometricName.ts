@@ -1,4 +1,5 @@
-import { keyPlatform } from "../format/platform";
+import { keyPlatform, type KeyPlatform } from "../format/platform";
+import { formatShortcut } from "../format/shortcut";
 
 /**
  * The biometric unlock's name for a web view's user agent. The backend's
@@ -6,4 +7,9 @@ import { keyPlatform } from "../format/platform";
  */
 export function biometricNameForUserAgent(userAgent: string): string {
   return keyPlatform(userAgent) === "windows" ? "Windows Hello" : "Touch ID";
+}
+
+/** Command or Control with T starts the biometric unlock; a hint names the one a platform's users press. */
+export function biometricKeys(platform: KeyPlatform): { label: string; aria: string } {
+  return { label: formatShortcut("CommandOrControl+KeyT", platform), aria: platform === "mac" ? "Meta+T" : "Control+T" };
 }

@@ -2,7 +2,7 @@
 import { useMemo, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import type { CurtainSettings, ResolvedCurtainContent } from "../models/records";
-import { FALLBACK_SCENE_ID, sceneById } from "./catalogue";
+import { allowsTimeOverlay, FALLBACK_SCENE_ID, sceneById } from "./catalogue";
 import { characterForm } from "./characters";
 import { ClockOverlay } from "./ClockOverlay";
 import { coverModeComponent } from "./modeRegistry";
@@ -16,13 +16,11 @@ export interface CoverRendererProps {
   content: ResolvedCurtainContent;
   settings: CurtainSettings;
   lockedAtMs: number | null;
-  displayId: number;
 }
 
 const FILL: CSSProperties = { position: "absolute", inset: 0, overflow: "hidden", containerType: "size" };
 
 const DISGUISES = new Set(["decoy_macos_update", "decoy_win_update", "decoy_win_bsod", "decoy_kernel_build"]);
-const OVERLAY_BASICS = new Set(["scene_shuffle", "custom_image", "solid_color", "frosted_mask"]);
 
 function tintPct(metadata: unknown): number {
   if (typeof metadata !== "object" || metadata === null) return 0;
@@ -89,18 +87,19 @@ function sceneForMode(
   return sceneById(mode) ?? sceneById(FALLBACK_SCENE_ID)!;
 }
 
+/** Shuffle asks about the scene it plays now. */
 function allowsClock(mode: string, scene: SceneDefinition | null): boolean {
-  if (OVERLAY_BASICS.has(mode)) return mode !== "scene_shuffle" || !scene?.isClock;
-  return !!scene && !scene.isClock && scene.id !== "scene_message";
+  if (mode === "scene_shuffle") return !scene?.isClock;
+  return allowsTimeOverlay(mode);
 }
 
-export function CoverRenderer({ content, settings, lockedAtMs, displayId }: CoverRendererProps) {
+export function CoverRenderer({ content, settings, lockedAtMs }: CoverRendererProps) {
   const stored = settings.extensions?.["core.scenes"];
   const sceneSettings = useMemo(() => readSceneSettings(settings), [stored]);
   // Shuffle re-picks at each minute boundary.
   useMinuteTick();
   const mode = content.mode;
-  const scene = sceneForMode(content, sceneSettings, content.screenHardwareId || String(displayId));
+  const scene = sceneForMode(content, sceneSettings, content.screenHardwareId);
   const Registered = coverModeComponent(mode);
 
   let body;

@@ -113,3 +113,16 @@ export function offersCharacters(sceneId: string): boolean {
 }
 
 export const FALLBACK_SCENE_ID = "shader_aurora";
+
+const TIME_OVERLAY_BASICS = new Set(["scene_shuffle", "custom_image", "solid_color", "frosted_mask"]);
+
+/**
+ * Whether a mode may show the clock overlay: scenes that are not clocks
+ * (nor the message), and a few plain covers. A mode that only falls back to
+ * the default scene does not.
+ */
+export function allowsTimeOverlay(mode: string): boolean {
+  const scene = sceneById(mode);
+  if (scene) return !scene.isClock && mode !== "scene_message";
+  return TIME_OVERLAY_BASICS.has(mode);
+}

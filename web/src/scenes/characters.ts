@@ -32,7 +32,11 @@ export function characterForm(scene: SceneDefinition): SceneDefinition {
       if (!ctx) return null;
       const source = document.createElement("canvas");
       const inner = scene.start(source, options);
-      if (!inner) return null;
+      // A scene may take a context before it gives up; browsers cap live ones.
+      if (!inner) {
+        releaseWebGl(source);
+        return null;
+      }
       const small = document.createElement("canvas");
       const smallCtx = small.getContext("2d", { alpha: false, willReadFrequently: true });
       if (!smallCtx) {

@@ -63,11 +63,19 @@ export function readSceneSettings(settings: CurtainSettings): SceneSettings {
   return mergeSceneSettings(settings.extensions?.[SCENE_OPTIONS_KEY]);
 }
 
+/**
+ * A change of the scene options, or a function that makes it from the options
+ * being saved (so a change to one entry of a map keeps the others).
+ */
+export type SceneChange = Partial<SceneSettings> | ((current: SceneSettings) => Partial<SceneSettings>);
+
 /** Settings with "core.scenes" replaced by the merged record plus the change. */
-export function withSceneOption(settings: CurtainSettings, change: Partial<SceneSettings>): CurtainSettings {
+export function withSceneOption(settings: CurtainSettings, change: SceneChange): CurtainSettings {
+  const current = readSceneSettings(settings);
+  const changed = typeof change === "function" ? change(current) : change;
   return {
     ...settings,
-    extensions: { ...settings.extensions, [SCENE_OPTIONS_KEY]: { ...readSceneSettings(settings), ...change } },
+    extensions: { ...settings.extensions, [SCENE_OPTIONS_KEY]: { ...current, ...changed } },
   };
 }
 

@@ -105,8 +105,16 @@ describe("drawing helpers", () => {
     expect(clockDigits(now, hour12)).toEqual(digits);
   });
 
-  it("drifts slowly", () => {
-    expect(drift(0, 10)).toEqual([0, 10]);
+  it.each([
+    [0, [0, 10]],
+    // A quarter turn of the sideways period, then half a turn of the downward one.
+    [(97 * Math.PI) / 2, [10, 10 * Math.cos((97 * Math.PI) / 142)]],
+    [71 * Math.PI, [10 * Math.sin((71 * Math.PI) / 97), -10]],
+    [1000, [10 * Math.sin(1000 / 97), 10 * Math.cos(1000 / 71)]],
+  ])("drifts slowly: at t = %d by %j", (t, [x, y]) => {
+    const [dx, dy] = drift(t, 10);
+    expect(dx).toBeCloseTo(x!, 9);
+    expect(dy).toBeCloseTo(y!, 9);
   });
 
   it("holds the ramps and the 52 rain glyphs", () => {
@@ -155,5 +163,18 @@ describe("catalogue", () => {
     }
     const used = new Set(SCENES.flatMap((s) => s.palettes.map((p) => p.id)));
     expect([...used].sort()).toEqual([...PALETTE_IDS]);
+  });
+
+  it("labels every palette in both languages", () => {
+    const labels = {
+      en: ["Amber", "Blue", "Cream", "Dark", "Dawn", "Day", "Dusk", "Gray", "Green", "Jade", "Neon", "Night",
+        "Follow the clock", "Orange", "Paper", "Colorful", "Red", "Rose", "Violet"],
+      "zh-Hans": ["琥珀", "蓝", "奶油", "深色", "黎明", "白天", "黄昏", "灰", "绿", "青玉", "霓虹", "夜晚",
+        "跟随时间", "橙", "宣纸", "多彩", "红", "玫瑰", "紫"],
+    };
+    for (const [language, expected] of Object.entries(labels)) {
+      const t = i18n.getFixedT(language);
+      expect(PALETTE_IDS.map((id) => t(paletteLabelKey(id))), language).toEqual(expected);
+    }
   });
 });

@@ -19,7 +19,7 @@ const wrong = { key: "backend:password.wrong" };
 describe("bottom panel", () => {
   it.each([
     ["no password, any screen", snapshot(), "shader_aurora", false, "anyKey"],
-    ["no password, display missing", snapshot((s) => (s.lockState.missingBoundScreens = ["A"])), "shader_aurora", true, "anyKey"],
+    ["no password, display missing", snapshot((s) => (s.lockState.missingBoundScreens = ["A"])), "shader_aurora", true, "reconnect"],
     ["missing display", snapshot((s) => ((s.passwordSet = true), (s.lockState.missingBoundScreens = ["A"]))), "x", false, "reconnect"],
     ["typing on the verification screen", snapshot((s) => ((s.passwordSet = true), (s.lockState.pinBufferLen = 2))), "x", true, "prompt"],
     ["modal on the verification screen", snapshot((s) => ((s.passwordSet = true), (s.lockState.pinModalVisible = true))), "x", true, "prompt"],

@@ -24,8 +24,9 @@ export function resolvedCover(snapshot: FullAppSnapshot, hardwareId: string): Re
 
 export function chooseBottomPanel(snapshot: FullAppSnapshot, mode: string, verificationScreen: boolean): BottomPanel {
   const lock = snapshot.lockState;
-  if (!snapshot.passwordSet) return "anyKey";
+  // A missing display holds every key, with or without a password.
   if (lock.missingBoundScreens.length > 0) return "reconnect";
+  if (!snapshot.passwordSet) return "anyKey";
   const promptWanted = lock.pinModalVisible || lock.pinBufferLen > 0 || lock.lastAuthError !== null;
   if (verificationScreen && promptWanted) return "prompt";
   return IN_USE_MODES.has(mode) ? "inUse" : null;

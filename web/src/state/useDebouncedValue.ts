@@ -6,31 +6,38 @@ export const DEBOUNCE_MS = 300;
  * A local copy of an outside value for controls that change quickly
  * (sliders, text): shown at once, committed `delay` ms after the last change.
  * A pending commit runs at once when the control goes away.
+ *
+ * When a commit returns a promise, the copy shows the outside value again
+ * once it settles, so a refused change snaps back even when the outside
+ * value never moved.
  */
 export function useDebouncedValue<T>(
   outside: T,
-  commit: (value: T) => void,
+  commit: (value: T) => unknown,
   delay: number = DEBOUNCE_MS,
 ): [T, (value: T) => void] {
   const [local, setLocal] = useState(outside);
+  const [settled, setSettled] = useState(0);
   const pending = useRef<{ value: T; timer: ReturnType<typeof setTimeout> } | null>(null);
+  const mounted = useRef(true);
   const commitRef = useRef(commit);
   commitRef.current = commit;
 
   useEffect(() => {
     if (pending.current === null) setLocal(outside);
-  }, [outside]);
+  }, [outside, settled]);
 
-  useEffect(
-    () => () => {
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
       const waiting = pending.current;
       if (waiting === null) return;
       clearTimeout(waiting.timer);
       pending.current = null;
       commitRef.current(waiting.value);
-    },
-    [],
-  );
+    };
+  }, []);
 
   const set = useCallback(
     (value: T) => {
@@ -38,7 +45,10 @@ export function useDebouncedValue<T>(
       if (pending.current !== null) clearTimeout(pending.current.timer);
       const timer = setTimeout(() => {
         pending.current = null;
-        commitRef.current(value);
+        const result = commitRef.current(value);
+        if (!isThenable(result)) return;
+        const done = () => mounted.current && setSettled((count) => count + 1);
+        result.then(done, done);
       }, delay);
       pending.current = { value, timer };
     },
@@ -47,3 +57,6 @@ export function useDebouncedValue<T>(
 
   return [local, set];
 }
+
+const isThenable = (value: unknown): value is PromiseLike<unknown> =>
+  typeof value === "object" && value !== null && typeof (value as { then?: unknown }).then === "function";

@@ -35,11 +35,11 @@ export function ShieldView({ snapshot, hardwareId, client, extension }: ShieldVi
   const verification = extension.isVerificationScreen?.(snapshot, hardwareId) ?? true;
   const panel = chooseBottomPanel(snapshot, content.mode, verification);
 
-  // The entry counts as open only while its panel can show it.
+  // The entry closes with its panel, so a panel that comes back offers the button again.
+  if (recoveryOpen && panel !== "reconnect") setRecoveryOpen(false);
   const recoveryEntryOpen = recoveryOpen && panel === "reconnect" && snapshot.settings.unlock.allowEmergencyRecovery;
   const forwarding = !lock.ghostPassActive && !recoveryEntryOpen;
   useInputForwarding(forwarding, hardwareId, viewRef, client);
-  const displayId = snapshot.displays.find((d) => d.hardwareId === hardwareId)?.displayId ?? 0;
 
   return (
     <div
@@ -55,7 +55,7 @@ export function ShieldView({ snapshot, hardwareId, client, extension }: ShieldVi
           {plugin ? (
             plugin.render({ content, snapshot, hardwareId })
           ) : (
-            <CoverRenderer content={content} settings={snapshot.settings} lockedAtMs={lock.lockedAtMs} displayId={displayId} />
+            <CoverRenderer content={content} settings={snapshot.settings} lockedAtMs={lock.lockedAtMs} />
           )}
         </PictureGuard>
       </div>

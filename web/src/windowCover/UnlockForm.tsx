@@ -2,7 +2,8 @@ import { useEffect, useRef, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { CommandClient } from "../ipc/commands";
 import { useTranslateText } from "../i18n/useTranslateText";
-import { biometricNameForUserAgent } from "../platform/biometricName";
+import { keyPlatform } from "../format/platform";
+import { biometricKeys, biometricNameForUserAgent } from "../platform/biometricName";
 import { useAsyncAction } from "../state/useAsyncAction";
 import type { WindowOverlayInfo } from "./overlayInfo";
 
@@ -20,6 +21,7 @@ export function UnlockForm({ client, targetKey, info }: UnlockFormProps) {
   const field = useRef<HTMLInputElement>(null);
   const action = useAsyncAction();
   const offersBiometrics = !info.hasCustomPassword;
+  const keys = biometricKeys(keyPlatform());
 
   const startBiometrics = () => {
     client.invokeExtension("apex.unlock_window_biometrics", { targetKey }).catch(() => {});
@@ -84,10 +86,14 @@ export function UnlockForm({ client, targetKey, info }: UnlockFormProps) {
         {offersBiometrics && (
           <button
             type="button"
-            className="rounded-md border border-[#5e75a8] px-3 py-1.5 text-sm"
+            className="flex items-center gap-2 rounded-md border border-[#5e75a8] px-3 py-1.5 text-sm"
+            aria-keyshortcuts={keys.aria}
             onClick={startBiometrics}
           >
             {biometricNameForUserAgent(navigator.userAgent)}
+            <kbd className="font-sans text-xs text-[#c5d0e6]" aria-hidden="true" data-testid="biometric-keys">
+              {keys.label}
+            </kbd>
           </button>
         )}
       </div>

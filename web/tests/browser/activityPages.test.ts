@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import type { ApexServicesSnapshot } from "../../src/apex/servicesRecords";
 import { buildDemoSnapshot } from "../../src/ipc/demo";
 import type { AwaySessionSummary, CurtainSettings, FullAppSnapshot } from "../../src/models/records";
-import { emit, listenerCount, recordedCalls, release } from "./fakeBridge";
+import { emit, listenerCount, recordedCalls } from "./fakeBridge";
 import { servicesSnapshot } from "./fixtures/servicesSnapshots";
 import { browserSession } from "./session";
 
@@ -205,22 +205,53 @@ describe("Auto Lock page", () => {
     });
   });
 
-  it("shows a refused save and snaps back", async () => {
+  it("shows a refused save and snaps back, the switch and the grace slider", async () => {
+    const refusal = { key: "apexBackend:bluetooth.notSaved", params: { reason: "no adapter" } };
     const fixture = {
       get_snapshot: { reply: snapshot() },
-      invoke_extension: { reply: services((s) => (s.bluetoothConfig.enabled = false)), hold: true },
+      invoke_extension: { reply: services() },
+      "invoke_extension:apex.save_bluetooth_config": { reject: refusal },
     };
     await withPage("", { fixture }, async (page) => {
       await open(page, "auto-lock");
-      await release(page, "invoke_extension");
       const toggle = page.getByRole("switch", { name: "Lock when a device leaves" });
       await toggle.waitFor();
-      expect(await page.locator("[data-testid=bluetooth-status]").textContent()).toBe("Locks your screens when a device you carry leaves.");
       await toggle.click();
-      await expect.poll(async () => (await calls(page, "invoke_extension")).length).toBe(2);
-      expect(((await calls(page, "invoke_extension"))[1] as { params: { enabled: boolean } }).params.enabled).toBe(true);
-      expect(await toggle.getAttribute("aria-checked")).toBe("false");
+      const notice = page.locator("[data-testid=bluetooth]").getByRole("alert");
+      await expect.poll(() => notice.textContent()).toBe("Could not save the Bluetooth settings: no adapter");
+      expect(((await calls(page, "invoke_extension"))[1] as { params: { enabled: boolean } }).params.enabled).toBe(false);
+      expect(await toggle.getAttribute("aria-checked")).toBe("true");
+
+      await page.getByRole("button", { name: "More options" }).click();
+      const grace = page.getByRole("slider", { name: "Lock after leaving for" });
+      const shown = page.locator("[data-testid=bluetooth-grace] output");
+      expect(await shown.textContent()).toBe("5 s");
+      await grace.press("ArrowRight");
+      expect(await shown.textContent()).toBe("6 s");
+      await expect.poll(async () => (await calls(page, "invoke_extension")).length).toBe(3);
+      expect(((await calls(page, "invoke_extension"))[2] as { params: { disconnectGraceSec: number } }).params.disconnectGraceSec).toBe(6);
+      await expect.poll(() => shown.textContent()).toBe("5 s");
+      // An event that brings the same backend value keeps it shown.
+      await emit(page, "curtain-apex://services", services());
+      await expect.poll(() => notice.count()).toBe(1);
+      expect(await shown.textContent()).toBe("5 s");
     });
+  });
+
+  it("keeps the idle chips usable while locked and disables them only without an idle lock", async () => {
+    const cases: Array<[string, (s: FullAppSnapshot) => void, boolean]> = [
+      ["locked", (s) => (s.lockState.isLocked = true), false],
+      ["no idle lock", (s) => (s.capabilities.idleLockAvailable = false), true],
+    ];
+    for (const [name, change, disabled] of cases) {
+      const fixture = { get_snapshot: { reply: snapshot(change) }, invoke_extension: { reply: services() } };
+      await withPage("", { fixture }, async (page) => {
+        await open(page, "auto-lock");
+        const chips = page.getByRole("radiogroup", { name: "Lock after" }).getByRole("radio");
+        await chips.first().waitFor();
+        expect([name, await chips.first().isDisabled()]).toEqual([name, disabled]);
+      });
+    }
   });
 });
 
@@ -279,6 +310,16 @@ describe("Agents page", () => {
       await expect.poll(() => calls(page, "push_demo_agent_update")).toEqual([
         { agentName: "<i>Agent</i> {{x}}", task: two.agentStatus.currentTask, progressPct: 65, logLine: "65% done" },
       ]);
+      // Update right after moving the slider sends the value shown.
+      await page.getByRole("slider", { name: "Progress" }).press("ArrowRight");
+      expect(await page.locator("[data-testid=agent-sample] output").textContent()).toBe("66%");
+      await page.getByRole("button", { name: "Update", exact: true }).click();
+      await expect.poll(async () => (await calls(page, "push_demo_agent_update")).at(-1)).toEqual({
+        agentName: "<i>Agent</i> {{x}}",
+        task: two.agentStatus.currentTask,
+        progressPct: 66,
+        logLine: "66% done",
+      });
     });
   });
 });

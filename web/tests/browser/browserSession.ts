@@ -13,6 +13,8 @@ export interface PageOptions {
   /** Installs the browser clock at this instant, paused, before the page loads. */
   clockAt?: number;
   viewport?: { width: number; height: number };
+  /** Runs before the page loads (init scripts, a user agent). */
+  beforeLoad?: (page: Page) => Promise<unknown>;
 }
 
 /** Folder the screenshots of a run go to (SCREENSHOTS overrides). */
@@ -46,6 +48,7 @@ export function browserSession() {
     if (options.clockAt !== undefined) await page.clock.install({ time: options.clockAt });
     if (options.clockAt !== undefined) await page.clock.pauseAt(options.clockAt);
     if (options.fixture) await addFakeBridge(page, options.fixture);
+    await options.beforeLoad?.(page);
     await page.goto(`${origin}/index.html${query}`);
     return page;
   }

@@ -1,7 +1,8 @@
 // A stand-in for the desktop framework's bridge (window.__DESKAPP__, whose
 // listeners receive {event, payload}), installed before the page
 // loads. It answers commands from a fixture, records every call, can hold a
-// reply until the test releases it, can reject, and can emit events.
+// reply until the test releases it, can reject, and can emit events. An entry
+// named "invoke_extension:<method>" answers that edition method alone.
 import type { Page } from "playwright-core";
 
 export interface FixtureEntry {
@@ -37,8 +38,13 @@ function installFakeBridge(fixture: Fixture): void {
   const listeners: Record<string, Set<(message: { event: string; payload: unknown }) => void>> = {};
   const copy = <T>(value: T): T => (value === undefined ? value : JSON.parse(JSON.stringify(value)));
 
+  const entryOf = (command: string, args: unknown): FixtureEntry => {
+    const method = (args as { method?: unknown } | undefined)?.method;
+    return (typeof method === "string" ? fixture[`${command}:${method}`] : undefined) ?? fixture[command] ?? {};
+  };
+
   const answer = (command: string, args: unknown) => {
-    const entry = fixture[command] ?? {};
+    const entry = entryOf(command, args);
     if (entry.reject !== undefined) return Promise.reject(copy(entry.reject));
     if (entry.echoSettings) {
       return Promise.resolve({ ...copy(entry.reply as object), settings: copy((args as { settings: unknown }).settings) });
@@ -55,7 +61,7 @@ function installFakeBridge(fixture: Fixture): void {
     label: "test",
     invoke(command: string, args?: unknown) {
       calls.push({ command, args: copy(args) });
-      if (fixture[command]?.hold) {
+      if (entryOf(command, args).hold) {
         return new Promise((resolve, reject) => {
           (held[command] ??= []).push(() => answer(command, args).then(resolve, reject));
         });

@@ -93,6 +93,13 @@ export async function setPreferredLanguages(page: Page, languages: string[]): Pr
   }, languages);
 }
 
+/** Makes the page see this user agent (navigator.userAgent), before it loads. */
+export async function setUserAgent(page: Page, userAgent: string): Promise<void> {
+  await page.addInitScript((agent: string) => {
+    Object.defineProperty(Navigator.prototype, "userAgent", { get: () => agent, configurable: true });
+  }, userAgent);
+}
+
 /** Changes the preferred languages of a loaded page and tells it, as the system would. */
 export async function changePreferredLanguages(page: Page, languages: string[]): Promise<void> {
   await page.evaluate((next: string[]) => {

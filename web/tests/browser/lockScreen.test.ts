@@ -1,8 +1,10 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { buildDemoSnapshot } from "../../src/ipc/demo";
+import { SCENES } from "../../src/scenes/catalogue";
 import type { CurtainSettings, FullAppSnapshot } from "../../src/models/records";
-import { emit, listenerCount, recordedCalls } from "./fakeBridge";
+import { emit, listenerCount, recordedCalls, release } from "./fakeBridge";
+import { changePreferredLanguages } from "./harness";
 import { browserSession } from "./session";
 
 const { withPage } = browserSession();
@@ -147,6 +149,25 @@ describe("gallery", () => {
       await expect.poll(() => picture.evaluate((e) => getComputedStyle(e).backgroundImage.startsWith('url("data:image/jpeg'))).toBe(true);
     });
   });
+
+  it("keeps the scene posters through a language change", async () => {
+    // Every scene but the message, whose picture holds the translated default text.
+    const scenes = SCENES.map((scene) => scene.id).filter((id) => id !== "scene_message");
+    await withPage("", {}, async (page) => {
+      const flat = () =>
+        page.evaluate(
+          (ids) => ids.filter((id) => !getComputedStyle(document.querySelector(`.curtain-choice[data-mode=${id}] .curtain-choice-picture`)!).backgroundImage.startsWith("url(")),
+          scenes,
+        );
+      await expect.poll(flat, { timeout: 15_000 }).toEqual([]);
+      await changePreferredLanguages(page, ["zh-CN"]);
+      await expect.poll(() => tile(page, "scene_sea").locator(".curtain-choice-name").textContent()).toBe("大海");
+      for (let sample = 0; sample < 5; sample++) {
+        expect(await flat(), `sample ${sample}`).toEqual([]);
+        await page.waitForTimeout(100);
+      }
+    });
+  });
 });
 
 describe("cover options", () => {
@@ -170,6 +191,40 @@ describe("cover options", () => {
     await withPage("", { fixture: { get_snapshot: { reply: modeSnapshot(mode) } } }, async (page) => {
       await page.locator("[data-testid=cover-settings]").waitFor();
       expect(await rows(page)).toEqual(expected);
+    });
+  });
+
+  it("keeps two quick Style and character edits made for two displays' scenes", async () => {
+    const two = snapshot(1, (s) => {
+      s.settings.defaultMode = "scene_sea";
+      s.settings.extensions["apex.differential_curtains"] = {
+        showAgentHudOnDefault: true,
+        screenOverrides: {
+          "MOCK-EXTERNAL-1": {
+            hardwareId: "MOCK-EXTERNAL-1", screenName: "External Display 1", enabledCustomAppearance: true, showAgentHud: true,
+            mode: "scene_rain", imageFit: "cover",
+          },
+        },
+      };
+    });
+    // Every save waits until released, so each edit is made before the one before it returns.
+    const fixture = { get_snapshot: { reply: two }, save_settings: { reply: two, echoSettings: true, hold: true } };
+    await withPage("", { fixture }, async (page) => {
+      const options = page.locator("[data-testid=cover-settings]");
+      await options.getByRole("radio", { name: "Dawn" }).click();
+      await options.getByRole("switch", { name: "Draw with characters" }).click();
+      await page.getByRole("button", { name: "External Display 1, Not locked" }).click();
+      await options.getByRole("radio", { name: "Neon" }).click();
+      await options.getByRole("switch", { name: "Draw with characters" }).click();
+      for (let n = 1; n <= 4; n++) {
+        await expect.poll(async () => (await saved(page)).length).toBe(n);
+        await release(page, "save_settings");
+      }
+      const scenes = (await saved(page))[3]!.extensions["core.scenes"];
+      expect(scenes).toMatchObject({
+        palettes: { scene_sea: "dawn", scene_rain: "neon" },
+        characters: { scene_sea: true, scene_rain: true },
+      });
     });
   });
 

@@ -1,5 +1,5 @@
-// Gallery posters, drawn by the scene modules themselves in a page served
-// from the sources by Vite's dev server.
+// Gallery posters and the character form, run by the scene modules
+// themselves in a page served from the sources by Vite's dev server.
 import type { Browser, Page } from "playwright-core";
 import { createServer, type ViteDevServer } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -68,5 +68,28 @@ describe("scene posters", () => {
     })()`);
     expect(result).toEqual([null, null, 1]);
     expect(logs.some((line) => line.startsWith("No picture of the scene broken_scene:"))).toBe(true);
+  });
+});
+
+describe("character form", () => {
+  it("gives back the context its scene took when the scene cannot start", async () => {
+    const lost = await page.evaluate(`(async () => {
+      const { characterForm } = await import("/src/scenes/characters.ts");
+      const { startShaderScene } = await import("/src/scenes/webgl.ts");
+      let taken = null;
+      // A shader that does not compile: the scene takes a WebGL context, then starts nothing.
+      const broken = {
+        id: "uncompilable_scene", group: "motion", fps: 30, maxScale: 1, posterTime: 0,
+        palettes: [{ id: "x", colors: [[0, 0, 0]] }],
+        start: (canvas, options) => {
+          taken = canvas;
+          return startShaderScene(canvas, options, "not a shader");
+        },
+      };
+      const visible = document.createElement("canvas");
+      const started = characterForm(broken).start(visible, { palette: broken.palettes[0], hour12: false, seconds: false, message: "" });
+      return [started, taken.getContext("webgl2").isContextLost()];
+    })()`);
+    expect(lost).toEqual([null, true]);
   });
 });

@@ -2,7 +2,9 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { SCENES, SHADER_SCENE_IDS } from "../../src/scenes/catalogue";
+import type { FullAppSnapshot } from "../../src/models/records";
 import { PIXEL_BUDGET } from "../../src/scenes/frameLoop";
+import { shufflePick } from "../../src/scenes/shuffle";
 import { emit } from "./fakeBridge";
 import {
   brightestAbove,
@@ -202,10 +204,26 @@ describe("cover renderer", () => {
     );
   });
 
+  it("picks the shuffle scene from the resolved cover's hardware id, an empty one too", async () => {
+    const shuffle = { shuffleGroup: "all", shuffleMinutes: 60 } as const;
+    const noHardwareId = (s: FullAppSnapshot) => {
+      for (const content of Object.values(s.resolvedScreenCurtains)) content.screenHardwareId = "";
+    };
+    await withCover({ mode: "scene_shuffle", scenes: shuffle, change: noHardwareId }, async (page) => {
+      const picks = [shufflePick("", Date.now(), shuffle).id];
+      const shown = page.locator("[data-cover-mode=scene_shuffle] > [data-cover]");
+      await shown.waitFor();
+      picks.push(shufflePick("", Date.now(), shuffle).id);
+      expect(picks).toContain(await shown.getAttribute("data-cover"));
+    });
+  });
+
   it("adds the clock overlay where the mode allows it", async () => {
     await withCover({ mode: "shader_silk", scenes: { showTime: true } }, async (page) => {
       await page.getByTestId("clock-overlay").waitFor();
-      for (const mode of ["scene_flip_clock", "scene_message", "pure_blackout"]) {
+      if (process.env.SCENE_SHOTS) await page.screenshot({ path: `${process.env.SCENE_SHOTS}/clock-over-drapes.png` });
+      // An extension's mode drawn as the default scene is not a mode that allows it.
+      for (const mode of ["scene_flip_clock", "scene_message", "pure_blackout", "some_extension_mode"]) {
         await showCover(page, { mode, scenes: { showTime: true } });
         await page.locator(`[data-cover-mode="${mode}"]`).waitFor();
         expect(await page.getByTestId("clock-overlay").count(), mode).toBe(0);

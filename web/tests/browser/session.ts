@@ -3,7 +3,7 @@
 import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll } from "vitest";
 import { addFakeBridge, type Fixture } from "./fakeBridge";
-import { launchBrowser, serveDist, setPreferredLanguages } from "./harness";
+import { launchBrowser, serveDist, setPreferredLanguages, setUserAgent } from "./harness";
 
 export const MAC_USER_AGENT = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko)";
 export const LINUX_USER_AGENT = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko)";
@@ -36,11 +36,7 @@ export function browserSession() {
   async function open(query: string, options: PageOptions = {}): Promise<Page> {
     const page = await context.newPage();
     await setPreferredLanguages(page, options.languages ?? ["en-US"]);
-    if (options.userAgent) {
-      await page.addInitScript((agent: string) => {
-        Object.defineProperty(Navigator.prototype, "userAgent", { get: () => agent, configurable: true });
-      }, options.userAgent);
-    }
+    if (options.userAgent) await setUserAgent(page, options.userAgent);
     if (options.fixture) await addFakeBridge(page, options.fixture);
     if (options.size) await page.setViewportSize(options.size);
     await page.emulateMedia({ colorScheme: options.colorScheme ?? "dark" });

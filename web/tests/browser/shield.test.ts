@@ -2,7 +2,7 @@ import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import type { FullAppSnapshot } from "../../src/models/records";
 import { browserSession } from "./browserSession";
-import { recordedCalls, type Fixture } from "./fakeBridge";
+import { emit, listenerCount, recordedCalls, type Fixture } from "./fakeBridge";
 import {
   boundTo,
   cover,
@@ -100,6 +100,26 @@ describe("input forwarding", () => {
       ]);
     });
   });
+  it("closes the recovery entry with the reconnect panel, and offers its button when the panel comes back", async () => {
+    const missing = locked(withPassword, missingDisplays("Studio Display"), recovery(true));
+    await withPage("?view=shield", { fixture: bridge(missing), viewport: VIEWPORT }, async (page) => {
+      await shield(page);
+      await page.getByRole("button", { name: "Use recovery code" }).click();
+      await page.getByLabel("Recovery code").waitFor();
+      await expect.poll(() => listenerCount(page, "curtain://snapshot")).toBe(1);
+      await emit(page, "curtain://snapshot", locked(withPassword, recovery(true)));
+      await expect.poll(() => panel(page).count()).toBe(0);
+      await emit(page, "curtain://snapshot", missing);
+      await page.getByRole("button", { name: "Use recovery code" }).waitFor();
+      expect(await page.getByLabel("Recovery code").count()).toBe(0);
+      expect(await page.locator("[data-view=shield]").getAttribute("data-forwarding")).toBe("true");
+      await page.keyboard.press("b");
+      await expect.poll(() => shieldCalls(page)).toEqual([
+        { command: "frontend_shield_key_input", args: { keyCode: "KeyB", text: "b" } },
+      ]);
+      await screenshot(page, "shield-reconnect-again");
+    });
+  });
 });
 
 describe("panels", () => {
@@ -151,6 +171,16 @@ describe("panels", () => {
       );
       expect(await page.getByRole("button").count()).toBe(0);
       await screenshot(page, "shield-reconnect-no-recovery");
+    });
+  });
+
+  it("asks for the display back instead of any key when no password is set", async () => {
+    await withPage("?view=shield", { fixture: bridge(locked(missingDisplays("Studio Display"), recovery(true))), viewport: VIEWPORT }, async (page) => {
+      await shield(page);
+      expect(await page.locator("[data-testid=reconnect-hint]").textContent()).toBe("Reconnect to unlock: Studio Display");
+      expect(await page.getByText("Press any key or click to unlock").count()).toBe(0);
+      expect(await page.getByRole("button", { name: "Use recovery code" }).count()).toBe(1);
+      await screenshot(page, "shield-reconnect-no-password");
     });
   });
 
@@ -221,7 +251,48 @@ describe("edition overlay", () => {
   });
 });
 
+describe("page background", () => {
+  it("is see-through under the Clear cover and comes back when the cover changes", async () => {
+    await withPage("?view=shield", { fixture: bridge(locked(cover("solid_color"))), viewport: VIEWPORT }, async (page) => {
+      await shield(page);
+      const backgrounds = () =>
+        page.evaluate(() => [document.documentElement, document.body].map((e) => [e.style.background, getComputedStyle(e).backgroundColor]));
+      const before = await backgrounds();
+      expect(before[1]![1]).not.toBe("rgba(0, 0, 0, 0)");
+      await expect.poll(() => listenerCount(page, "curtain://snapshot")).toBe(1);
+      await emit(page, "curtain://snapshot", locked(cover("transparent_watch")));
+      await expect.poll(backgrounds).toEqual([
+        ["transparent", "rgba(0, 0, 0, 0)"],
+        ["transparent", "rgba(0, 0, 0, 0)"],
+      ]);
+      expect(await page.locator("[data-view=shield]").evaluate((e) => getComputedStyle(e).backgroundColor)).toBe("rgba(0, 0, 0, 0)");
+      await emit(page, "curtain://snapshot", locked(cover("solid_color")));
+      await expect.poll(backgrounds).toEqual(before);
+    });
+  });
+});
+
 describe("layer guards", () => {
+  it("shows black in place of a cover that fails to draw, and keeps the panel", async () => {
+    // The clock overlay is part of the cover; make it fail.
+    const failing = (page: Page) =>
+      page.addInitScript(() => {
+        Intl.DateTimeFormat.prototype.formatToParts = () => {
+          throw new Error("no clock");
+        };
+      });
+    const snapshot = locked(cover("solid_color"), (s) => (s.settings.extensions["core.scenes"] = { showTime: true }));
+    await withPage("?view=shield", { fixture: bridge(snapshot), viewport: VIEWPORT, beforeLoad: failing }, async (page) => {
+      await shield(page);
+      const fallback = page.locator("[data-testid=cover-fallback]");
+      await fallback.waitFor();
+      expect(await fallback.evaluate((e) => [getComputedStyle(e).backgroundColor, e.clientWidth, e.clientHeight])).toEqual(["rgb(0, 0, 0)", 1000, 600]);
+      expect(await page.locator("[data-cover-mode]").count()).toBe(0);
+      expect(await panel(page).textContent()).toBe("Press any key or click to unlock");
+      await screenshot(page, "shield-cover-failed");
+    });
+  });
+
   it("drops an overlay that fails to draw and keeps the rest of the lock screen", async () => {
     const broken = locked(cover("solid_color"), (s) => {
       for (const content of Object.values(s.resolvedScreenCurtains)) content.metadata = { showAgentHud: true };

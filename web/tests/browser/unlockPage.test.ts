@@ -2,7 +2,7 @@ import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { buildDemoSnapshot } from "../../src/ipc/demo";
 import type { CurtainSettings, FullAppSnapshot } from "../../src/models/records";
-import { emit, listenerCount, recordedCalls } from "./fakeBridge";
+import { emit, listenerCount, recordedCalls, release } from "./fakeBridge";
 import { browserSession } from "./session";
 
 const { withPage } = browserSession();
@@ -100,6 +100,55 @@ describe("recovery code", () => {
       }));
       await expect.poll(() => page.locator("[data-testid=recovery-code]").count()).toBe(0);
       expect(await field(page, "HushCurtain password").inputValue()).toBe("");
+    });
+  });
+
+  it("forgets the code when recovery is switched off, so switching it on again asks for the password", async () => {
+    const withPassword = snapshot((s) => (s.passwordSet = true));
+    const fixture = {
+      get_snapshot: { reply: withPassword },
+      save_settings: { reply: withPassword, echoSettings: true },
+      reveal_recovery_code: { reply: "ABCD-EFGH-JKLM-NPQR" },
+    };
+    await withPage("", { fixture }, async (page) => {
+      await openUnlock(page);
+      const recovery = page.locator("[data-testid=recovery]");
+      const allowed = recovery.getByRole("switch", { name: "Recovery code" });
+      await field(page, "HushCurtain password").fill("secret");
+      await recovery.getByRole("button", { name: "Show" }).click();
+      await page.locator("[data-testid=recovery-code]").waitFor();
+      await allowed.click();
+      await expect.poll(() => allowed.getAttribute("aria-checked")).toBe("false");
+      await allowed.click();
+      await expect.poll(() => allowed.getAttribute("aria-checked")).toBe("true");
+      await expect.poll(() => page.locator("[data-testid=recovery-code]").count()).toBe(0);
+      await field(page, "HushCurtain password").waitFor();
+      expect(await page.getByText("ABCD-EFGH-JKLM-NPQR").count()).toBe(0);
+      expect((await calls(page, "save_settings")).length).toBe(2);
+    });
+  });
+
+  it("forgets a code whose reply comes after recovery was switched off", async () => {
+    const withPassword = snapshot((s) => (s.passwordSet = true));
+    const fixture = {
+      get_snapshot: { reply: withPassword },
+      save_settings: { reply: withPassword, echoSettings: true },
+      reveal_recovery_code: { reply: "ABCD-EFGH-JKLM-NPQR", hold: true },
+    };
+    await withPage("", { fixture }, async (page) => {
+      await openUnlock(page);
+      const recovery = page.locator("[data-testid=recovery]");
+      const allowed = recovery.getByRole("switch", { name: "Recovery code" });
+      await field(page, "HushCurtain password").fill("secret");
+      await recovery.getByRole("button", { name: "Show" }).click();
+      await expect.poll(async () => (await calls(page, "reveal_recovery_code")).length).toBe(1);
+      await allowed.click();
+      await expect.poll(() => allowed.getAttribute("aria-checked")).toBe("false");
+      await release(page, "reveal_recovery_code");
+      await allowed.click();
+      await expect.poll(() => allowed.getAttribute("aria-checked")).toBe("true");
+      await expect.poll(() => page.locator("[data-testid=recovery-code]").count()).toBe(0);
+      await field(page, "HushCurtain password").waitFor();
     });
   });
 

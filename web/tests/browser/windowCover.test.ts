@@ -4,6 +4,9 @@ import type { WindowOverlayInfo } from "../../src/windowCover/overlayInfo";
 import { browserSession } from "./browserSession";
 import { emit, listenerCount, recordedCalls, type Fixture } from "./fakeBridge";
 import { locked } from "./fixtures/lockedSnapshots";
+import { setUserAgent } from "./harness";
+import { screenPixels } from "./sceneHarness";
+import { LINUX_USER_AGENT, MAC_USER_AGENT } from "./session";
 
 const { withPage, screenshot } = browserSession();
 const VIEWPORT = { width: 720, height: 420 };
@@ -111,23 +114,67 @@ describe("window cover", () => {
 
   it("reads its information again on every services event and keeps it when a fetch fails", async () => {
     const first = info({ lastError: { key: "backend:unlock.biometricFailed", params: { method: "Touch ID", reason: "cancelled" } } });
+    const fetches = async (page: Page) =>
+      (await extensionCalls(page)).filter((a) => (a as { method: string }).method === "apex.get_window_overlay_info");
+    /** From now on the bridge answers a fetch with `next`, or refuses it when `next` is null. */
+    const answerNext = (page: Page, next: WindowOverlayInfo | null) =>
+      page.evaluate((reply) => {
+        const w = window as unknown as { __invoke?: (c: string, a?: unknown) => Promise<unknown> };
+        const bridge = window.__DESKAPP__ as { invoke: (c: string, a?: unknown) => Promise<unknown> };
+        w.__invoke ??= bridge.invoke.bind(bridge);
+        const invoke = w.__invoke;
+        bridge.invoke = (command, args) =>
+          invoke(command, args).then(() => (reply === null ? Promise.reject({ key: "backend:lock.interrupted" }) : reply));
+      }, next);
     await withPage(URL, { fixture: fixture(first), viewport: VIEWPORT }, async (page) => {
       await expect.poll(() => page.locator("[data-testid=unlock-message]").textContent()).toBe("Could not unlock with Touch ID: cancelled");
       await expect.poll(() => listenerCount(page, "curtain-apex://services")).toBe(1);
-      await page.evaluate(() => {
-        const bridge = window.__DESKAPP__ as { invoke: (c: string, a?: unknown) => Promise<unknown> };
-        bridge.invoke = () => Promise.reject({ key: "backend:lock.interrupted" });
-      });
+      expect(await fetches(page)).toHaveLength(1);
+
+      await answerNext(page, info({ titleLabel: "Terminal", subtitleLabel: { key: "apex:windows.covered" }, hasCustomPassword: true }));
       await emit(page, "curtain-apex://services", {});
+      await expect.poll(() => page.locator("[data-testid=title]").textContent()).toBe("Terminal");
+      expect(await page.locator("[data-testid=subtitle]").textContent()).toBe("Window locked");
+      expect(await page.locator("[data-testid=unlock-message]").textContent()).toBe("");
+      expect(await page.getByLabel("Password").getAttribute("placeholder")).toBe("App password");
+      expect(await fetches(page)).toEqual([
+        { method: "apex.get_window_overlay_info", params: { targetKey: "quick-win-7", winId: 7 } },
+        { method: "apex.get_window_overlay_info", params: { targetKey: "quick-win-7", winId: 7 } },
+      ]);
+
+      await answerNext(page, null);
+      await emit(page, "curtain-apex://services", {});
+      await expect.poll(async () => (await fetches(page)).length).toBe(3);
       await page.waitForTimeout(200);
-      expect(await page.locator("[data-testid=title]").textContent()).toBe("Notes");
+      expect(await page.locator("[data-testid=title]").textContent()).toBe("Terminal");
+    });
+  });
+
+  it.each([
+    ["a Mac", MAC_USER_AGENT, "⌘T", "Meta+T"],
+    ["Linux", LINUX_USER_AGENT, "Ctrl+T", "Control+T"],
+  ])("on %s names the Touch ID keys that work there", async (_name, userAgent, label, aria) => {
+    const beforeLoad = (page: Page) => setUserAgent(page, userAgent);
+    await withPage(URL, { fixture: fixture(info()), viewport: VIEWPORT, beforeLoad }, async (page) => {
+      const button = page.getByRole("button", { name: "Touch ID", exact: true });
+      await button.waitFor();
+      expect([await page.getByTestId("biometric-keys").textContent(), await button.getAttribute("aria-keyshortcuts")]).toEqual([label, aria]);
+      await screenshot(page, `window-cover-keys-${label === "⌘T" ? "mac" : "linux"}`);
     });
   });
 
   it.each(["shader_aurora", "shader_cyber_grid"])("draws the %s theme as a scene", async (theme) => {
     await withPage(URL, { fixture: fixture(info({ effectiveTheme: theme })), viewport: VIEWPORT }, async (page) => {
       const expected = theme === "shader_aurora" ? "shader_silk" : theme;
-      await page.locator(`[data-theme-layer=${theme}] [data-scene=${expected}], [data-theme-layer=${theme}] [data-scene-failed=${expected}]`).waitFor();
+      await page.locator(`[data-theme-layer=${theme}] canvas[data-scene=${expected}]`).waitFor();
+      await page.waitForTimeout(300);
+      expect(await page.locator("[data-scene-failed]").count()).toBe(0);
+      // Above the bar the scene has drawn a picture, not a flat fill.
+      const { pixels } = await screenPixels(page, { clip: { x: 0, y: 0, width: VIEWPORT.width, height: 240 } });
+      const colours = new Set<number>();
+      for (let i = 0; i < pixels.length; i += 4 * 13) colours.add((pixels[i]! << 16) | (pixels[i + 1]! << 8) | pixels[i + 2]!);
+      expect(colours.size).toBeGreaterThan(3);
+      await screenshot(page, `window-cover-${theme}`);
     });
   });
 });

@@ -10,35 +10,47 @@ const { openPage, screenshot } = browserSession();
 const VIEWPORT = { width: 960, height: 900 };
 const PASSWORD = "open-sesame";
 
+interface BackendOptions {
+  /** Methods that refuse without the password and refuse a wrong one. */
+  guarded?: string[];
+  /** Methods that fail with this error whatever they are given. */
+  refused?: Record<string, unknown>;
+}
+
 /**
  * Opens the main window on the Windows page. The fake backend answers every
- * edition method with `data`; the methods in `guarded` refuse without a
- * password and refuse a wrong one.
+ * edition method with `data`, or with what `setServicesReply` gave it later.
  */
-async function openWindowsPage(data: ApexServicesSnapshot, guarded: string[] = []): Promise<Page> {
+async function openWindowsPage(data: ApexServicesSnapshot, { guarded = [], refused = {} }: BackendOptions = {}): Promise<Page> {
   const page = await openPage("", { fixture: { get_snapshot: { reply: buildDemoSnapshot(0, Date.now()) } }, viewport: VIEWPORT });
   await page.evaluate(
     (setup: string) => {
-      const [reply, guardedMethods, password] = JSON.parse(setup) as [unknown, string[], string];
+      const [reply, guardedMethods, refusals, password] = JSON.parse(setup) as [unknown, string[], Record<string, unknown>, string];
+      const w = window as unknown as { __servicesReply: unknown };
+      w.__servicesReply = reply;
       const bridge = window.__DESKAPP__ as { invoke: (command: string, args?: unknown) => Promise<unknown> };
       const invoke = bridge.invoke.bind(bridge);
       bridge.invoke = (command, args) => {
         if (command !== "invoke_extension") return invoke(command, args);
         void invoke(command, args); // recorded
         const { method, params } = args as { method: string; params: { password?: string } };
+        if (method in refusals) return Promise.reject(refusals[method]);
         if (guardedMethods.includes(method)) {
           if (params.password === undefined) return Promise.reject("password_required");
           if (params.password !== password) return Promise.reject({ key: "backend:password.wrong" });
         }
-        return Promise.resolve(JSON.parse(JSON.stringify(reply)));
+        return Promise.resolve(JSON.parse(JSON.stringify(w.__servicesReply)));
       };
     },
-    JSON.stringify([data, guarded, PASSWORD]),
+    JSON.stringify([data, guarded, refused, PASSWORD]),
   );
   await page.locator("[data-page=windows]").click();
   await page.locator("[data-testid=windows-quick-lock]").waitFor();
   return page;
 }
+
+const setServicesReply = (page: Page, data: ApexServicesSnapshot) =>
+  page.evaluate((reply) => ((window as unknown as { __servicesReply: unknown }).__servicesReply = reply), data as unknown);
 
 const extensionCalls = async (page: Page) =>
   (await recordedCalls(page))
@@ -54,7 +66,7 @@ async function chooseTheme(page: Page, label: string, option: string) {
 describe("Windows page", () => {
   it("asks for the password of a blocked change and repeats it with the password", async () => {
     const data = servicesSnapshot((s) => (s.autoAppRules = [rule()]));
-    const page = await openWindowsPage(data, ["apex.update_auto_app_rule"]);
+    const page = await openWindowsPage(data, { guarded: ["apex.update_auto_app_rule"] });
     try {
       await page.locator("[data-testid=rule-apprule-1] button[aria-expanded]").click();
       await screenshot(page, "windows-rule-open");
@@ -153,18 +165,168 @@ describe("Windows page", () => {
     }
   });
 
-  it("offers only apps with a bundle id and no rule yet", async () => {
+  it("offers only apps with a bundle id and no rule yet, and shows the placeholder after each choice", async () => {
     const data = servicesSnapshot((s) => {
       s.autoAppRules = [rule({ bundleId: "com.tinyspeck.slackmacgap", appName: "Slack" })];
       s.runningApps.push({ pid: 14, bundleId: "com.apple.Notes", name: "Notes 2" });
     });
-    const page = await openWindowsPage(data);
+    const refusal = { key: "apexBackend:window.chooseOwnTheme" };
+    const page = await openWindowsPage(data, { refused: { "apex.toggle_auto_lock_app": refusal } });
     try {
-      await page.getByRole("combobox", { name: "Add app" }).click();
+      const add = page.getByRole("combobox", { name: "Add app" });
+      expect(await add.textContent()).toBe("Add app");
+      await add.click();
       expect(await page.getByRole("option").allTextContents()).toEqual(["Notes 2"]);
       await page.getByRole("option", { name: "Notes 2" }).click();
+      const sent = { method: "apex.toggle_auto_lock_app", params: { bundleId: "com.apple.Notes", appName: "Notes 2", enabled: true } };
+      await expect.poll(() => extensionCalls(page)).toEqual([sent]);
+      await expect.poll(() => page.locator("[data-testid=windows-error]").count()).toBe(1);
+      expect(await add.textContent()).toBe("Add app");
+      // The same app again after the failure is a new choice.
+      await add.click();
+      await page.getByRole("option", { name: "Notes 2" }).click();
+      await expect.poll(() => extensionCalls(page)).toEqual([sent, sent]);
+      expect(await add.textContent()).toBe("Add app");
+    } finally {
+      await page.close();
+    }
+  });
+
+  it("saves each quick-lock change as the whole window settings with that one field changed", async () => {
+    const data = servicesSnapshot();
+    const settings = data.windowSettings;
+    const page = await openWindowsPage(data);
+    try {
+      const section = page.locator("[data-testid=windows-quick-lock]");
+      await section.getByRole("switch", { name: "Use a shortcut" }).click();
+      await expect.poll(async () => (await extensionCalls(page)).length).toBe(1);
+      await section.getByRole("tab", { name: "Whole app" }).click();
+      await expect.poll(async () => (await extensionCalls(page)).length).toBe(2);
+      await chooseTheme(page, "Default cover", "Grid");
+      await expect.poll(async () => (await extensionCalls(page)).length).toBe(3);
+      await section.getByRole("switch", { name: "Allow clicks on covered windows" }).click();
+      await expect.poll(async () => (await extensionCalls(page)).length).toBe(4);
+      await section.locator("[data-testid=shortcut-record]").click();
+      await page.keyboard.press("Control+Alt+KeyP");
+      await expect.poll(async () => (await extensionCalls(page)).length).toBe(5);
+      await page.getByRole("slider", { name: "Wait before locking" }).press("ArrowRight");
+      await expect.poll(async () => (await extensionCalls(page)).length).toBe(6);
+      const save = (change: Record<string, unknown>) => ({ method: "apex.save_window_settings", params: { ...settings, ...change } });
+      expect(await extensionCalls(page)).toEqual([
+        save({ quickShortcutEnabled: false }),
+        save({ quickLockScope: "whole_app" }),
+        save({ defaultCurtainTheme: "shader_cyber_grid" }),
+        save({ defaultAllowAgentClickThrough: true }),
+        save({ quickShortcut: "CommandOrControl+Alt+KeyP" }),
+        save({ defaultInactiveDelaySec: 3 }),
+      ]);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it("shows a refused shortcut under its editor", async () => {
+    const refusal = { key: "backend:shortcut.inUse" };
+    const page = await openWindowsPage(servicesSnapshot(), { refused: { "apex.save_window_settings": refusal } });
+    try {
+      const editor = page.locator("[data-testid=windows-quick-lock] [data-testid=shortcut-editor]");
+      await editor.locator("[data-testid=shortcut-record]").click();
+      await page.keyboard.press("Control+Alt+KeyP");
+      await expect.poll(() => editor.getByRole("alert").textContent()).toBe(
+        "This shortcut can’t be used. It may already be in use. Choose another one",
+      );
+      expect(await page.locator("[data-testid=windows-error]").count()).toBe(0);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it("changes a quick lock's cover, null for Default", async () => {
+    const data = servicesSnapshot((s) => (s.quickLocks = [quickLock({ themeOverride: "stealth_black" })]));
+    const page = await openWindowsPage(data);
+    try {
+      await chooseTheme(page, "Cover for Notes", "Grid");
+      await expect.poll(async () => (await extensionCalls(page)).length).toBe(1);
+      await chooseTheme(page, "Cover for Notes", "Default");
       await expect.poll(() => extensionCalls(page)).toEqual([
-        { method: "apex.toggle_auto_lock_app", params: { bundleId: "com.apple.Notes", appName: "Notes 2", enabled: true } },
+        { method: "apex.set_quick_lock_theme", params: { key: "quick-win-41", themeOverride: "shader_cyber_grid" } },
+        { method: "apex.set_quick_lock_theme", params: { key: "quick-win-41", themeOverride: null } },
+      ]);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it("locks a rule's app now, sets and resets its own password, and removes it", async () => {
+    const unlocked = rule({ isLocked: false, hasCustomPassword: false });
+    const page = await openWindowsPage(servicesSnapshot((s) => (s.autoAppRules = [unlocked])));
+    try {
+      const card = page.locator("[data-testid=rule-apprule-1]");
+      await card.locator("button[aria-expanded]").click();
+      expect(await card.getByText("Uses your HushCurtain password.").count()).toBe(1);
+      expect(await card.getByRole("button", { name: "Use HushCurtain password" }).count()).toBe(0);
+      await card.getByRole("button", { name: "Lock now" }).click();
+      await expect.poll(async () => (await extensionCalls(page)).length).toBe(1);
+
+      await setServicesReply(page, servicesSnapshot((s) => (s.autoAppRules = [{ ...unlocked, hasCustomPassword: true }])));
+      const own = card.locator("[data-testid=rule-password-apprule-1]");
+      await own.fill("abcd");
+      await own.press("Enter");
+      await expect.poll(() => card.getByText("Set. Touch ID and Windows Hello can’t unlock it.").count()).toBe(1);
+      expect(await own.inputValue()).toBe("");
+      await card.getByRole("button", { name: "Use HushCurtain password" }).click();
+      await expect.poll(async () => (await extensionCalls(page)).length).toBe(3);
+      await card.getByRole("button", { name: "Remove", exact: true }).click();
+      await expect.poll(() => extensionCalls(page)).toEqual([
+        { method: "apex.lock_auto_app_now", params: { ruleId: "apprule-1" } },
+        { method: "apex.update_auto_app_rule", params: { ruleId: "apprule-1", customPassword: "abcd" } },
+        { method: "apex.update_auto_app_rule", params: { ruleId: "apprule-1", customPassword: "" } },
+        { method: "apex.delete_auto_app_rule", params: { ruleId: "apprule-1" } },
+      ]);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it("shows a refused own password under its row and empties the field", async () => {
+    const refusal = { key: "backend:password.tooShort", params: { min: 4 } };
+    const data = servicesSnapshot((s) => (s.autoAppRules = [rule({ isLocked: false, hasCustomPassword: false })]));
+    const page = await openWindowsPage(data, { refused: { "apex.update_auto_app_rule": refusal } });
+    try {
+      const card = page.locator("[data-testid=rule-apprule-1]");
+      await card.locator("button[aria-expanded]").click();
+      const own = card.locator("[data-testid=rule-password-apprule-1]");
+      await own.fill("ab");
+      await card.getByRole("button", { name: "Save" }).click();
+      await expect.poll(() => card.getByRole("alert").count()).toBe(1);
+      expect(await own.inputValue()).toBe("");
+      expect(await extensionCalls(page)).toEqual([
+        { method: "apex.update_auto_app_rule", params: { ruleId: "apprule-1", customPassword: "ab" } },
+      ]);
+      expect(await page.locator("[data-testid=windows-error]").count()).toBe(0);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it("fetches the lists again on Refresh and shows what came back", async () => {
+    const page = await openWindowsPage(servicesSnapshot());
+    try {
+      await page.locator("[data-testid=windows-open] button[aria-expanded]").click();
+      await page.locator("[data-testid=open-window-41]").waitFor();
+      const snapshots = async () =>
+        (await recordedCalls(page)).filter((c) => c.command === "invoke_extension").map((c) => c.args);
+      expect(await snapshots()).toEqual([{ method: "apex.get_services_snapshot", params: {} }]);
+      await setServicesReply(
+        page,
+        servicesSnapshot((s) => (s.openWindows = [{ ...s.openWindows[0]!, windowId: 43, ownerName: "Terminal", title: "build" }])),
+      );
+      await page.getByRole("button", { name: "Refresh" }).click();
+      await page.locator("[data-testid=open-window-43]").waitFor();
+      expect(await page.locator("[data-testid^=open-window-]").count()).toBe(1);
+      expect(await snapshots()).toEqual([
+        { method: "apex.get_services_snapshot", params: {} },
+        { method: "apex.get_services_snapshot", params: {} },
       ]);
     } finally {
       await page.close();

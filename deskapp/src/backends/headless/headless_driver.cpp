@@ -396,6 +396,11 @@ void HeadlessBackend::release_elsewhere(const Shortcut& shortcut) {
   held.erase(std::remove(held.begin(), held.end(), shortcut), held.end());
 }
 
+void HeadlessBackend::before_next_shortcut_registration(std::function<void()> work) {
+  std::lock_guard<std::mutex> lock(state_->mutex_);
+  state_->before_next_registration_ = std::move(work);
+}
+
 void HeadlessBackend::fail_next_window_build(std::string message) {
   std::lock_guard<std::mutex> lock(state_->mutex_);
   state_->fail_window_ = std::move(message);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace deskapp::detail {
 namespace {
@@ -453,6 +454,12 @@ Result<std::shared_ptr<TrayPeer>> HeadlessState::create_tray(const TrayIconConfi
 }
 
 Status HeadlessState::register_shortcut(const Shortcut& shortcut) {
+  std::function<void()> before;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    before = std::exchange(before_next_registration_, nullptr);
+  }
+  if (before) before();
   std::lock_guard<std::mutex> lock(mutex_);
   if (std::find(elsewhere_.begin(), elsewhere_.end(), shortcut) != elsewhere_.end()) {
     return make_error(ErrorCode::kInUse, shortcut.to_string() + " is held by another program");

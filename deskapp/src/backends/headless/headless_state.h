@@ -68,6 +68,7 @@ class HeadlessState : public Backend, public std::enable_shared_from_this<Headle
   std::map<std::string, HeadlessTrayModel, std::less<>> trays_;
   std::vector<Shortcut> registered_;
   std::vector<Shortcut> elsewhere_;
+  std::function<void()> before_next_registration_;
   std::vector<Monitor> monitors_;
   std::optional<std::size_t> primary_;
   bool fail_monitors_ = false;

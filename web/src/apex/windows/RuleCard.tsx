@@ -41,7 +41,8 @@ function OwnPasswordRow({ connection, rule }: { connection: ServicesConnection; 
           value={password}
           change={setPassword}
           secret
-          width={110}
+          // Wide enough for the whole "At least 4 characters" hint.
+          width={160}
           testId={`rule-password-${rule.id}`}
         />
         <SubmitButton disabled={action.busy || password === ""}>{t("app:common.save")}</SubmitButton>

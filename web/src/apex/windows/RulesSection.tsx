@@ -36,9 +36,7 @@ export function RulesSection({ connection, data }: { connection: ServicesConnect
           step={1}
           disabled={connection.busy}
           format={(count) => t("apex:seconds", { count })}
-          change={(defaultInactiveDelaySec) =>
-            void connection.call("apex.save_window_settings", { ...settings, defaultInactiveDelaySec })
-          }
+          change={(defaultInactiveDelaySec) => connection.call("apex.save_window_settings", { ...settings, defaultInactiveDelaySec })}
           testId="windows-delay"
         />
         {data.autoAppRules.length === 0 && <EmptyState title={t("apex:rules.empty")} />}

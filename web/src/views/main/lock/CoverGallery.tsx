@@ -8,6 +8,7 @@ import { GROUP_IDS, GROUP_LABEL_KEYS, MODES, sceneById, type ModeEntry, type Mod
 import { colorText } from "../../../scenes/helpers";
 import { chosenPalette, readSceneSettings, sceneOptionsFor, withSceneOption } from "../../../scenes/options";
 import { scenePoster } from "../../../scenes/poster";
+import type { SceneDefinition, SceneOptions } from "../../../scenes/types";
 import { CoverPicture } from "./CoverPicture";
 import { swatch } from "./swatches";
 
@@ -132,12 +133,20 @@ function afterQueue(draw: () => void): void {
   }, 0)));
 }
 
+/**
+ * Only the message scene draws the message; the others keep their poster when
+ * the language (and with it the default message) changes.
+ */
+function posterOptions(scene: SceneDefinition, options: SceneOptions): SceneOptions {
+  return scene.id === "scene_message" ? options : { ...options, message: "" };
+}
+
 /** A scene's still picture, computed after the tile has been drawn. */
 function usePoster(modeId: string, settings: CurtainSettings): { url: string | null; failed: boolean } {
   const { t } = useTranslation();
   const scene = sceneById(modeId);
   const sceneSettings = readSceneSettings(settings);
-  const options = scene ? sceneOptionsFor(scene, sceneSettings, t("app:curtain.messageDefault")) : null;
+  const options = scene ? posterOptions(scene, sceneOptionsFor(scene, sceneSettings, t("app:curtain.messageDefault"))) : null;
   const key = options ? JSON.stringify([modeId, options.palette.id, options.hour12, options.seconds, options.message]) : "";
   const [poster, setPoster] = useState<{ key: string; url: string | null } | null>(null);
 

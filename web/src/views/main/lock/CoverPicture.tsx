@@ -35,7 +35,6 @@ export function CoverPicture({ appearance, hardwareId, settings, className }: Co
           content={previewContent(appearance, hardwareId, settings.defaultTransparentTintPct)}
           settings={settings}
           lockedAtMs={null}
-          displayId={0}
         />
       </PictureGuard>
     </div>

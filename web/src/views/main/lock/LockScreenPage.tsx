@@ -10,7 +10,7 @@ import { useTranslateText } from "../../../i18n/useTranslateText";
 import { useClient } from "../../../ipc/ClientContext";
 import type { FullAppSnapshot, PhysicalDisplay } from "../../../models/records";
 import { MODES, modeById } from "../../../scenes/catalogue";
-import { readSceneSettings, withSceneOption, type SceneSettings } from "../../../scenes/options";
+import { readSceneSettings, withSceneOption, type SceneChange } from "../../../scenes/options";
 import { useAsyncAction } from "../../../state/useAsyncAction";
 import type { PageProps } from "../pages";
 import { CoverGallery } from "./CoverGallery";
@@ -46,7 +46,7 @@ export function LockScreenPage({ snapshot, updateSettings, onSnapshot, onOpen, e
     if (!display) return;
     void updateSettings((s) => accessor.set(s, display, { ...accessor.get(s, display.hardwareId), ...change }));
   };
-  const changeScenes = (change: Partial<SceneSettings>) => void updateSettings((s) => withSceneOption(s, change));
+  const changeScenes = (change: SceneChange) => void updateSettings((s) => withSceneOption(s, change));
 
   return (
     <div className="lock-page" ref={root}>

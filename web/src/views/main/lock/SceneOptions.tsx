@@ -1,28 +1,20 @@
 import { useTranslation } from "react-i18next";
 import { Row, Select, SwitchRow, TextField } from "../../../controls";
-import { sceneById } from "../../../scenes/catalogue";
+import { allowsTimeOverlay, sceneById } from "../../../scenes/catalogue";
 import { colorText } from "../../../scenes/helpers";
 import { paletteLabelKey } from "../../../scenes/palettes";
-import { chosenPalette, type SceneSettings, type ShuffleGroup } from "../../../scenes/options";
+import { chosenPalette, type SceneChange, type SceneSettings, type ShuffleGroup } from "../../../scenes/options";
 import { useDebouncedValue } from "../../../state/useDebouncedValue";
 
 export const MESSAGE_LIMIT = 60;
-const TIME_OVERLAY_BASICS = new Set(["scene_shuffle", "custom_image", "solid_color", "frosted_mask"]);
 const SHUFFLE_GROUPS: readonly ShuffleGroup[] = ["all", "scenery", "motion", "clock", "fun"];
 const SHUFFLE_MINUTES = [1, 5, 10, 30, 60];
-
-/** Whether a mode may show the time over its cover. */
-export function allowsTimeOverlay(mode: string): boolean {
-  const scene = sceneById(mode);
-  if (scene) return !scene.isClock && mode !== "scene_message";
-  return TIME_OVERLAY_BASICS.has(mode);
-}
 
 interface SceneOptionsProps {
   mode: string;
   options: SceneSettings;
   disabled: boolean;
-  change(change: Partial<SceneSettings>): void;
+  change(change: SceneChange): void;
 }
 
 /** The scene options shared by every display, each under its own condition. */
@@ -50,7 +42,7 @@ export function SceneOptions({ mode, options, disabled, change }: SceneOptionsPr
                   aria-checked={checked}
                   className={checked ? "curtain-style is-checked" : "curtain-style"}
                   disabled={disabled}
-                  onClick={() => change({ palettes: { ...options.palettes, [scene.id]: palette.id } })}
+                  onClick={() => change((saved) => ({ palettes: { ...saved.palettes, [scene.id]: palette.id } }))}
                 >
                   <span className="curtain-style-swatch" style={{ background: `linear-gradient(160deg,${colors})` }} />
                   <span className="curtain-style-name">{t(paletteLabelKey(palette.id))}</span>
@@ -90,7 +82,7 @@ export function SceneOptions({ mode, options, disabled, change }: SceneOptionsPr
           title={t("app:curtain.inCharacters")}
           checked={options.characters[scene.id] === true}
           disabled={disabled}
-          change={(on) => change({ characters: { ...options.characters, [scene.id]: on } })}
+          change={(on) => change((saved) => ({ characters: { ...saved.characters, [scene.id]: on } }))}
         />
       )}
       {timeOverlay && (

@@ -1,5 +1,5 @@
 import { Bot, SquareTerminal, X } from "lucide-react";
-import { useState } from "react";
+import { Fragment, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { FormScope, Page, Row, Section, SubmitButton, SwitchRow, TextField } from "../../../controls";
 import type { PageProps } from "../pages";
@@ -54,14 +54,31 @@ export function AgentsPage({ snapshot, updateSettings, extension }: PageProps) {
       <Section title={t("app:agents.commandLine")} icon={<SquareTerminal aria-hidden="true" />} tone="green" width="minor" plain>
         <pre className="settings-terminal">
           <code>
-            <span className="settings-terminal-prompt">$ </span>curtain status{"\n"}
-            <span className="settings-terminal-prompt">$ </span>curtain lock --preview 15{"\n"}
-            <span className="settings-terminal-prompt">$ </span>
-            {`curtain agent --name "Codex" --task "${t("app:agents.exampleTask")}" --progress 80`}
+            <TerminalLine command="curtain status" />
+            {"\n"}
+            <TerminalLine command="curtain lock --preview 15" />
+            {"\n"}
+            <TerminalLine command={`curtain agent --name "Codex" --task "${t("app:agents.exampleTask")}" --progress 80`} />
           </code>
         </pre>
       </Section>
       {extension.renderAgentSections?.({ snapshot, updateSettings })}
     </Page>
+  );
+}
+
+/** One example command; a narrow box wraps it between words, never inside a flag. */
+function TerminalLine({ command }: { command: string }) {
+  const words = command.split(" ");
+  return (
+    <>
+      <span className="settings-terminal-prompt">$ </span>
+      {words.map((word, index) => (
+        <Fragment key={index}>
+          {index > 0 && " "}
+          <span className="settings-terminal-word">{word}</span>
+        </Fragment>
+      ))}
+    </>
   );
 }

@@ -31,7 +31,7 @@ export function AutoLockPage({ snapshot, updateSettings, extension }: PageProps)
           label={t("app:autoLock.idleAfter")}
           value={minutes === null ? "off" : String(minutes)}
           options={options}
-          disabled={!idleLockAvailable || snapshot.lockState.isLocked}
+          disabled={!idleLockAvailable}
           change={(value) => void updateSettings((s) => ({ ...s, idleLockMinutes: value === "off" ? null : Number(value) }))}
         />
       </Section>

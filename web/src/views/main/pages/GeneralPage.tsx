@@ -81,7 +81,7 @@ export function GeneralPage({ snapshot, updateSettings, onSnapshot }: PageProps)
             step={5}
             disabled={locked}
             format={(value) => t("app:common.percent", { value })}
-            change={(value) => void setPower("clamshellMinBatteryPct", value)}
+            change={(value) => setPower("clamshellMinBatteryPct", value)}
             testId="lid-battery"
           />
         )}

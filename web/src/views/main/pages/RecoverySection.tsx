@@ -1,5 +1,5 @@
 import { LifeBuoy } from "lucide-react";
-import { useEffect, useState } from "react";
+import { Fragment, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button, FormScope, Link, Note, Notice, Row, Section, SubmitButton, Switch, TextField } from "../../../controls";
 import { useTranslateText } from "../../../i18n/useTranslateText";
@@ -24,10 +24,12 @@ export function RecoverySection({ snapshot, updateSettings }: Pick<PageProps, "s
     setCode(null);
     setCopied(null);
   };
-  // The code is forgotten as soon as the screens lock or the window hides.
+  // The code is forgotten as soon as the screens lock, recovery is switched
+  // off (also when the reply comes after that) or the window hides: showing
+  // it again needs the password again.
   useEffect(() => {
-    if (isLocked) forget();
-  }, [isLocked]);
+    if ((isLocked || !allowed) && code !== null) forget();
+  }, [isLocked, allowed, code]);
   useEffect(() => {
     const hidden = () => document.visibilityState === "hidden" && forget();
     document.addEventListener("visibilitychange", hidden);
@@ -82,9 +84,10 @@ export function RecoverySection({ snapshot, updateSettings }: Pick<PageProps, "s
       )}
       {allowed && code !== null && (
         <Row
+          className="settings-code-row"
           title={t("app:recovery.title")}
           subtitle={t("app:recovery.keepSafe")}
-          detail={<code className="settings-code" data-testid="recovery-code">{code}</code>}
+          detail={<RecoveryCode code={code} />}
           below={copied === false ? <Notice tone="error">{t("app:recovery.copyFailed")}</Notice> : undefined}
         >
           <Link onClick={forget}>{t("app:common.hide")}</Link>
@@ -92,5 +95,20 @@ export function RecoverySection({ snapshot, updateSettings }: Pick<PageProps, "s
         </Row>
       )}
     </Section>
+  );
+}
+
+/** The code in its groups: a narrow row wraps it between groups, never inside one. */
+function RecoveryCode({ code }: { code: string }) {
+  const groups = code.split("-");
+  return (
+    <code className="settings-code" data-testid="recovery-code">
+      {groups.map((group, index) => (
+        <Fragment key={index}>
+          {index > 0 && <wbr />}
+          <span className="settings-code-group">{index < groups.length - 1 ? `${group}-` : group}</span>
+        </Fragment>
+      ))}
+    </code>
   );
 }
