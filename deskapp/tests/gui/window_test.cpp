@@ -129,18 +129,13 @@ TEST(GuiWindow, AWindowTheUserMayNotResizeFollowsTheProgramBothWays) {
       });
       return b.ok() ? b.value() : std::nullopt;
     };
-    for (const auto& [width, height] :
-         {std::pair{700, 500}, std::pair{200, 120}, std::pair{420, 260}}) {
-      ASSERT_TRUE(s.on_main([&, w = width, h = height] {
-                     return cover.value().set_size(physical_size(w, h));
-                   })
+    for (const auto& size : {std::pair{700, 500}, std::pair{200, 120}, std::pair{420, 260}}) {
+      const int width = size.first;
+      const int height = size.second;
+      ASSERT_TRUE(s.on_main([&] { return cover.value().set_size(physical_size(width, height)); })
                       .value()
                       .ok());
-      EXPECT_TRUE(eventually(
-          [&] {
-            return shown() == std::pair{width, height};
-          },
-          3s))
+      EXPECT_TRUE(eventually([&] { return shown() == size; }, 3s))
           << width << "x" << height << " shown as " << shown().first << "x" << shown().second;
       EXPECT_EQ(bounds(), (std::array<int, 4>{width, height, width, height}));
       // The page lays out at this size before the next change.
