@@ -5,9 +5,15 @@ keyboard", "Xvfb mouse") float and the XTEST devices stay attached, so
 that `xdotool type` reaches an ordinary X client (xev) under the shields
 and does not unlock, while the floated devices' own input is blocked and
 counted and a key press on them unlocks (no password is set); after the
-unlock the devices are attached again, and when the application
-is killed with SIGKILL during a lock its guardian attaches them within a
-second. Reports the time from POST /lock to the devices floating.
+unlock the devices are attached again. A guardian killed during a lock is
+replaced at once, again and again, while the lock and the floated devices
+hold; and when the application is then killed with SIGKILL, the guardian
+that took over attaches them within a second. With a guardian that can be
+started only once, killing it during a lock attaches the devices again at
+once and the lock goes on with focused shields, one of which has the
+keyboard focus and takes a key itself. Reports the time from
+POST /lock to the devices floating and from a guardian's end to its
+successor.
 
     input_capture_e2e_test.py --app path/to/hushcurtain_apex [--artifacts DIR]"""
 
@@ -15,6 +21,7 @@ from __future__ import annotations
 
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -62,6 +69,47 @@ def guardians(display: str) -> list[int]:
         except OSError:
             continue
     return out
+
+
+def kill_guardian(display: str) -> tuple[bool, float]:
+    """SIGKILL to the one guardian: whether another one took over, and the
+    seconds that took."""
+    running = guardians(display)
+    if len(running) != 1:
+        raise HarnessError(f"one guardian expected, found {running}")
+
+    def taken_over() -> bool:
+        now = guardians(display)
+        return len(now) == 1 and now[0] != running[0]
+
+    killed = time.monotonic()
+    os.kill(running[0], signal.SIGKILL)
+    successor = became("a new guardian", taken_over, 2.0, 0.005)
+    return successor, time.monotonic() - killed
+
+
+def app_with_one_guardian(app_binary: str, artifacts: str) -> str:
+    """The app in a folder of its own, beside a guardian that starts once
+    only (the app takes the guardian beside its executable)."""
+    folder = os.path.join(artifacts, "guardian-once")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    binary = os.path.join(folder, os.path.basename(app_binary))
+    try:
+        os.link(app_binary, binary)
+    except OSError:
+        shutil.copy2(app_binary, binary)
+    real = os.path.join(os.path.dirname(os.path.realpath(app_binary)), "..", "deskapp",
+                        "deskapp-input-guardian")
+    if not os.access(real, os.X_OK):
+        raise HarnessError(f"no guardian at {real}")
+    used = os.path.join(folder, "used")
+    script = os.path.join(folder, "deskapp-input-guardian")
+    with open(script, "w") as f:
+        f.write(f"#!/bin/sh\nif [ -e '{used}' ]; then exit 1; fi\ntouch '{used}'\n"
+                f"exec '{os.path.realpath(real)}'\n")
+    os.chmod(script, 0o755)
+    return binary
 
 
 def xdotool(display: str, *args: str, check: bool = True) -> str:
@@ -157,10 +205,34 @@ def run(app_binary: str, artifacts: str) -> int:
         check(became("the devices attached", devices.physical_attached, WAIT),
               f"unlock: both physical devices are attached again ({devices.slaves()})")
 
-        # 4. SIGKILL during a lock: the guardian attaches them.
+        # 4. Guardians killed during one lock: each is replaced, and the
+        # lock and the floated devices hold throughout.
         status, took = lock_timed(app, devices)
         check(status == 200 and took >= 0, "second lock: the devices float again")
         print(f"     POST /lock to the devices floating: {took * 1000:.0f} ms")
+        for kill in range(1, 4):
+            replaced, took = kill_guardian(server.display)
+            check(replaced, f"guardian killed ({kill}): a new one runs at once "
+                            f"({took * 1000:.0f} ms)")
+            time.sleep(0.3)
+            lock_state = app.bridge("GET", "/status").body["lockState"]
+            check(lock_state["isLocked"] is True and lock_state["ghostPassActive"] is True,
+                  f"guardian killed ({kill}): the lock and its input tap hold")
+            check(devices.physical_floating(),
+                  f"guardian killed ({kill}): both devices still float ({devices.slaves()})")
+        check(app.bridge("POST", "/unlock", {"password": "any"}).status == 200,
+              "after the guardians: POST /unlock ends the lock")
+        check(became("the devices attached", devices.physical_attached, WAIT),
+              f"after the guardians: the unlock attaches both devices ({devices.slaves()})")
+        check(became("the guardian to end", lambda: not guardians(server.display), WAIT),
+              "after the guardians: the last one ends with the unlock")
+
+        # 5. SIGKILL during a lock whose first guardian was killed: the one
+        # that took over attaches them.
+        status, took = lock_timed(app, devices)
+        check(status == 200 and took >= 0, "third lock: the devices float again")
+        replaced, took = kill_guardian(server.display)
+        check(replaced, f"third lock: the killed guardian is replaced ({took * 1000:.0f} ms)")
         killed = time.monotonic()
         os.kill(app.process.pid, signal.SIGKILL)
         app.process.wait(WAIT)
@@ -169,12 +241,51 @@ def run(app_binary: str, artifacts: str) -> int:
                     f"({(time.monotonic() - killed) * 1000:.0f} ms)")
         check(became("the guardian to end", lambda: not guardians(server.display), WAIT),
               "the guardian ends once the devices are back")
+
+        # 6. No new guardian can be started: the devices go back at once and
+        # the lock goes on with focused shields, which take the user's key.
+        app.kill()
+        app = App(app_with_one_guardian(app_binary, artifacts), server.display, artifacts)
+        app.start()
+        app.wait_for_bridge(START_TIMEOUT)
+        status, took = lock_timed(app, devices)
+        check(status == 200 and took >= 0, "one guardian only: the lock floats the devices")
+        killed = time.monotonic()
+        os.kill(guardians(server.display)[0], signal.SIGKILL)
+        back = became("the devices attached", devices.physical_attached, 2.0, 0.01)
+        check(back, f"one guardian only: the devices are attached again within 2 s "
+                    f"({(time.monotonic() - killed) * 1000:.0f} ms)")
+
+        def focused_shields() -> bool:
+            state = app.bridge("GET", "/status").body["lockState"]
+            return state["isLocked"] is True and state["ghostPassActive"] is False
+
+        check(became("the lock without its tap", focused_shields, WAIT),
+              "one guardian only: the lock holds, now without the input tap")
+        check(became("the shields", lambda: shields_cover(x, monitors), WAIT),
+              "one guardian only: the shields still cover the screen")
+        check(not guardians(server.display), "one guardian only: no guardian runs")
+        check(became("a shield to have the focus", lambda: xdotool(
+            server.display, "getwindowfocus", "getwindowname", check=False).strip() ==
+            "Curtain Shield", WAIT), "one guardian only: a shield has the keyboard focus")
+
+        # Keys through the master keyboard, where the attached devices'
+        # keys go now, until one is taken (keys in the lock's first moments
+        # are swallowed as the ones that locked it).
+        def key_unlocks() -> bool:
+            xdotool(server.display, "key", "a")
+            time.sleep(0.2)
+            return app.bridge("GET", "/status").body["lockState"]["isLocked"] is False
+
+        check(became("a key to unlock", key_unlocks, WAIT, 0.3),
+              "one guardian only: the focused shield takes a key and unlocks")
     except (HarnessError, OSError, ValueError, KeyError, subprocess.SubprocessError) as error:
         traceback.print_exc()
         check(False, f"the run stopped early: {error}")
     finally:
         if app is not None:
             app.kill()
+        shutil.rmtree(os.path.join(artifacts, "guardian-once"), ignore_errors=True)
         if xev is not None:
             xev.terminate()
             xev.wait(10)

@@ -52,10 +52,15 @@ struct LoopbackServerOptions {
   // After a reply that closes the connection, what the client still sends is
   // read and dropped for this long, so the reply is not lost to a reset.
   std::chrono::milliseconds linger_timeout{2000};
-  // At the cap, a new connection pushes out the oldest one that has not yet
-  // sent a complete head (or lingers after its last reply); when there is
-  // none, new ones wait in the listen backlog.
+  // Connections being served at once: reading a head or body, queued,
+  // handled or answered. One that has sent nothing yet, idles between
+  // requests or lingers after its last reply holds no place; past the cap,
+  // connections with a request wait their turn (a complete head first, then
+  // in order of arrival) and none is closed to make room.
   std::size_t max_connections = 64;
+  // Accepted connections holding no place, at most; beyond, new ones wait
+  // in the listen backlog.
+  std::size_t max_waiting = 4096;
   // Pause before accepting again after a failed accept (descriptors exhausted).
   std::chrono::milliseconds accept_retry_delay{100};
 

@@ -112,6 +112,7 @@ class BackgroundWatcher {
     bool preview_due = false;
     bool idle_lock = false;
     bool cleanup_due = false;
+    bool tap_lost = false;
   };
 
   void run(const SharedCurtainEngine& engine) {
@@ -119,13 +120,14 @@ class BackgroundWatcher {
     const auto displays = parts_->connected_displays(app_);
     const bool trusted = parts_->accessibility_trusted();
     const auto idle = parts_->time_since_last_input();
+    const bool tap_lost = lock_requests::input_tap_lost(*parts_);
     bool capabilities_changed = false;
     for (auto* guard : guards_) {
       capabilities_changed =
           guard->refresh_capability(util::monotonic_now()) || capabilities_changed;
     }
 
-    const Look look = look_under_mutex(engine, displays, trusted, idle);
+    const Look look = look_under_mutex(engine, displays, trusted, idle, tap_lost);
     Transitions<P> jobs(engine, parts_);
 
     if (look.accessibility_changed) {
@@ -146,6 +148,11 @@ class BackgroundWatcher {
       return;
     }
 
+    // A lock whose tap was taken away goes on with focused shields.
+    if (look.tap_lost) {
+      (void)jobs.request_tap_fallback(app_, look.lock_number).wait();
+      return;
+    }
     // At most one shield update of the watcher is outstanding.
     if (pending_shield_update_ &&
         pending_shield_update_->poll() != transition::ReplyStatus::kPending) {
@@ -166,7 +173,7 @@ class BackgroundWatcher {
 
   Look look_under_mutex(const SharedCurtainEngine& engine,
                         const std::vector<models::PhysicalDisplay>& displays, bool trusted,
-                        std::optional<idle_time::IdleDuration> idle) {
+                        std::optional<idle_time::IdleDuration> idle, bool tap_lost) {
     Look look;
     auto inner = engine.inner()->lock();
     if (trusted != inner->accessibility_granted) {
@@ -179,6 +186,7 @@ class BackgroundWatcher {
     }
     const std::uint64_t now_ms = models::now_ms();
     look.locked = inner->locked;
+    look.tap_lost = tap_lost && inner->locked && inner->tap_running;
     look.lock_number = inner->lock_number;
     look.displays_changed = display_changes::update(*inner, *parts_, displays);
     look.shields_outdated = lock_state::shields_outdated(*inner);

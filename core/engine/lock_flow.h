@@ -169,6 +169,34 @@ Result<bool> update_shields(engine::EngineMutex& mutex, const deskapp::App& app,
   return util::Err{Text("backend:lock.shieldsIncomplete")};
 }
 
+// Goes on with lock `lock_number` without its input tap, which was taken
+// away: the tap stops and focused shields forward keys and clicks, as on a
+// system without a tap. Answers whether it changed anything.
+template <lock_requests::LockParts P>
+Result<bool> go_on_without_tap(engine::EngineMutex& mutex, const deskapp::App& app, P& parts,
+                               std::uint64_t lock_number) {
+  if (!lock_requests::input_tap_lost(parts)) return false;  // given back meanwhile
+  std::vector<models::PhysicalDisplay> covered;
+  std::size_t known_count = 0;
+  {
+    auto inner = mutex.lock();
+    if (!inner->locked || lock_number != inner->lock_number || !inner->tap_running) return false;
+    inner->tap_running = false;
+    covered = lock_state::covered_displays(*inner, inner->known_displays);
+    known_count = inner->known_displays.size();
+  }
+  (void)parts.stop_input_tap();
+  parts.set_hid_channel(std::nullopt);
+  parts.sync_locked_display_rects(false, {});
+  parts.set_kiosk_mode(covered.size() >= known_count);
+  if (parts.show_shields(app, covered, false)) {
+    mutex.lock()->locked_displays = covered;
+    return true;
+  }
+  mutex.lock()->locked_displays.clear();  // the watcher opens them again
+  return util::Err{Text("backend:lock.shieldsIncomplete")};
+}
+
 // Ends lock `lock_number` with the method; false when that lock is not the
 // running one. The lock state ends even when the clean-up fails; the
 // leftovers are then marked for retry_cleanup.

@@ -45,7 +45,13 @@ bool SystemParts::start_input_tap() {
   return platform::start_input_tap();
 }
 
-bool SystemParts::input_tap_supported() { return platform::input_tap_supported(); }
+bool SystemParts::input_tap_supported() {
+  return platform::input_tap_supported();
+}
+
+bool SystemParts::input_tap_lost() {
+  return platform::input_tap_lost();
+}
 
 bool SystemParts::stop_input_tap() {
   return platform::stop_input_tap(platform::kInputTapStopTimeout);

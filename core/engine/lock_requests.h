@@ -56,6 +56,19 @@ bool locks_without_tap(P& parts) {
   }
 }
 
+// Whether the running tap was taken away and sees no input (a live desktop
+// that lost its capture). Parts that do not say never lose it.
+template <class P>
+bool input_tap_lost(P& parts) {
+  if constexpr (requires {
+                  { parts.input_tap_lost() } -> std::same_as<bool>;
+                }) {
+    return parts.input_tap_lost();
+  } else {
+    return false;
+  }
+}
+
 // What the background watcher needs beyond the lock flow's parts.
 template <class P>
 concept WatcherParts = LockParts<P> && requires(P& p) {
@@ -78,6 +91,7 @@ struct SystemParts {
   bool start_input_tap();
   bool stop_input_tap();
   bool input_tap_supported();
+  bool input_tap_lost();
   void set_kiosk_mode(bool on);
   bool show_shields(const deskapp::App& app, const std::vector<models::PhysicalDisplay>& displays,
                     bool passive);

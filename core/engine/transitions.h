@@ -159,6 +159,20 @@ class Transitions {
     });
   }
 
+  // Lock `lock_number` goes on with focused shields: its tap was taken away.
+  ShieldUpdateReply request_tap_fallback(const deskapp::App& app, std::uint64_t lock_number) const {
+    auto self = *this;
+    return engine_.queue()->template submit<std::monostate>([self, app, lock_number] {
+      auto changed =
+          lock_flow::go_on_without_tap(*self.engine_.inner(), app, *self.parts_, lock_number);
+      if (!changed.ok()) {
+        self.engine_.inner()->lock()->lock_error = changed.error();
+      }
+      if (!changed.ok() || changed.value()) self.engine_.broadcast_snapshot(app);
+      return std::monostate{};
+    });
+  }
+
   LockReply request_cleanup_retry(const deskapp::App& app) const {
     auto self = *this;
     return engine_.queue()->template submit<Result<void>>([self, app]() -> Result<void> {

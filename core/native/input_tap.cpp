@@ -227,3 +227,7 @@ extern "C" bool hush_macos_start_hid_tap(HushPhysicalInputCallback on_physical,
 extern "C" bool hush_macos_stop_hid_tap(uint32_t timeout_ms) {
   return hush_tap_thread_stop(timeout_ms);
 }
+
+extern "C" bool hush_macos_hid_tap_lost(void) {
+  return hush_tap_thread_disabled();
+}

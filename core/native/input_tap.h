@@ -58,6 +58,10 @@ bool hush_macos_start_hid_tap(HushPhysicalInputCallback on_physical,
 /* Stops the tap thread; true once it is idle (at once or within the time-out). */
 bool hush_macos_stop_hid_tap(uint32_t timeout_ms);
 
+/* True while the tap runs but is disabled and was not enabled again: it
+ * sees no input (the live desktop lost its capture). */
+bool hush_macos_hid_tap_lost(void);
+
 /* The application's own source tag, drawn at random once per run. Synthetic
  * input that the application posts itself carries it as its source user data
  * and always passes the tap. Never 0. */

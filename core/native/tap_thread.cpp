@@ -133,6 +133,16 @@ extern "C" bool hush_tap_thread_stop(uint32_t timeout_ms) {
   return true;
 }
 
+extern "C" bool hush_tap_thread_disabled(void) {
+  using namespace curtain_native;
+  // The run loop is set only while the tap is alive: its teardown comes
+  // after the run loop is cleared under the mutex.
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (!g_runloop) return false;
+  auto* tap = g_tap.load(std::memory_order_acquire);
+  return tap != nullptr && !et::is_enabled(tap);
+}
+
 extern "C" void hush_tap_thread_reenable(void) {
   if (auto* tap = curtain_native::g_tap.load(std::memory_order_acquire)) {
     macsim::event_tap::enable(tap, true);

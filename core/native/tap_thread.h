@@ -25,6 +25,9 @@ bool hush_tap_thread_stop(uint32_t timeout_ms);
 // Enables the tap again if it exists. Called on the tap thread (the callback
 // does it when the system has disabled the tap).
 void hush_tap_thread_reenable(void);
+// True while the tap thread runs a tap that is disabled: the system took it
+// away and did not give it back.
+bool hush_tap_thread_disabled(void);
 
 // Decides one event: answers it to pass it on, or null to drop it.
 macsim::events::Event* hid_tap_callback(macsim::event_tap::Proxy proxy, uint32_t type,

@@ -68,6 +68,10 @@ bool input_tap_supported() {
   return hush_macos_input_tap_supported();
 }
 
+bool input_tap_lost() {
+  return hush_macos_hid_tap_lost();
+}
+
 bool stop_input_tap(std::chrono::milliseconds timeout) {
   const auto ms = std::clamp<std::chrono::milliseconds::rep>(
       timeout.count(), 0, std::numeric_limits<std::uint32_t>::max());

@@ -136,6 +136,10 @@ bool start_input_tap();
 // without it: the shields take the focus and forward keys and clicks.
 bool input_tap_supported();
 
+// True while the running tap has been taken away and sees no input: a lock
+// then goes on with focused shields.
+bool input_tap_lost();
+
 inline constexpr std::chrono::milliseconds kInputTapStopTimeout{2000};
 
 // Stops the input tap; true when no tap runs afterwards (at once, or within

@@ -96,6 +96,8 @@ bool show_labelled(const deskapp::App& app, const models::PhysicalDisplay& displ
       (void)existing->set_position(deskapp::logical_position(display.x, display.y));
       (void)existing->set_size(deskapp::logical_size(display.width, display.height));
       platform::configure_shield_window(*existing, display.display_id, passive);
+      // A shield that becomes active (the lock lost its tap) needs the keys.
+      if (!passive) (void)existing->set_focus();
       return true;
     }
     // Colliding labels were handed out in another order: this window shows

@@ -411,6 +411,17 @@ void set_live_input(std::shared_ptr<LiveInput> input) {
   l.input = std::move(input);
 }
 
+void live_input_lost() {
+  // The world's mutex only: the live one may be held by a stop that waits
+  // for the caller. The capture itself stays on until the taps' owners
+  // disable them.
+  std::lock_guard<std::mutex> lock(world().mutex);
+  for (const auto& weak : world().taps) {
+    auto tap = weak.lock();
+    if (tap && wants_live_input(*tap)) tap->enabled = false;
+  }
+}
+
 void set_creation_fails(bool fails) {
   std::lock_guard<std::mutex> lock(world().mutex);
   world().creation_fails = fails;

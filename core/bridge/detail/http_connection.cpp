@@ -1,5 +1,6 @@
 #include "core/bridge/detail/http_connection.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -42,12 +43,12 @@ std::string date_now() {
 
 }  // namespace
 
-HttpConnection::HttpConnection(std::shared_ptr<ServerCore> core, tcp::socket socket,
-                               bool head_arrived)
-    : core_(std::move(core)), stream_(std::move(socket)), head_arrived_(head_arrived) {}
+HttpConnection::HttpConnection(std::shared_ptr<ServerCore> core, tcp::socket socket)
+    : core_(std::move(core)), stream_(std::move(socket)), timer_(core_->io()) {}
 
 void HttpConnection::start() {
-  read_head();
+  // A new connection owes its first head soon after it arrived.
+  wait_for_request(core_->options().head_timeout);
 }
 
 void HttpConnection::abort() {
@@ -55,7 +56,63 @@ void HttpConnection::abort() {
 }
 
 bool HttpConnection::whole_head_waiting() {
-  return !closed_ && !lingering_ && peek_arrival(stream_.socket()) == Arrival::head;
+  return !closed_ && peek_arrival(stream_.socket()) == Arrival::head;
+}
+
+void HttpConnection::wait_for_request(std::chrono::milliseconds deadline) {
+  if (closed_) return;
+  if (core_->shutting_down()) {
+    close();
+    return;
+  }
+  give_slot_back();
+  stream_.expires_never();
+  timer_.expires_after(deadline);
+  timer_.async_wait([self = shared_from_this()](const error_code& ec) {
+    if (!ec) self->close();  // nothing came in time: its own fault
+  });
+  stream_.socket().async_wait(
+      tcp::socket::wait_read,
+      [self = shared_from_this()](const error_code& ec) { self->on_readable(ec); });
+}
+
+void HttpConnection::on_readable(const error_code& ec) {
+  if (closed_) return;
+  if (ec) {
+    close();
+    return;
+  }
+  const Arrival arrival = peek_arrival(stream_.socket());
+  if (arrival == Arrival::closed) {
+    close();
+    return;
+  }
+  if (arrival == Arrival::nothing) {
+    stream_.socket().async_wait(
+        tcp::socket::wait_read,
+        [self = shared_from_this()](const error_code& again) { self->on_readable(again); });
+    return;
+  }
+  // It has sent something: from here on, waiting is not its fault.
+  timer_.cancel();
+  waiting_for_slot_ = true;
+  if (core_->request_slot(shared_from_this(), arrival == Arrival::head)) slot_granted();
+}
+
+void HttpConnection::slot_granted() {
+  waiting_for_slot_ = false;
+  has_slot_ = true;
+  if (closed_) {
+    give_slot_back();
+    return;
+  }
+  read_head();
+}
+
+void HttpConnection::give_slot_back() {
+  if (!has_slot_) return;
+  has_slot_ = false;
+  core_->release_slot();
 }
 
 void HttpConnection::read_head() {
@@ -64,35 +121,55 @@ void HttpConnection::read_head() {
     close();
     return;
   }
-  head_parser_.emplace();
-  // The head parser must not judge Content-Length: the consumer decides on
-  // the head first, then read_body() applies the limit. (Beast compares a
-  // length against boost::none as if it were below every value.)
-  head_parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
-  body_parser_.reset();
-  reply_.reset();
-  head_reply_.reset();
-  head_.reset();
-  // A new connection owes its head soon; a kept one may idle longer. Either
-  // may be pushed out for a newcomer while it owes one.
+  if (!resume_head_) {
+    head_parser_.emplace();
+    // The head parser must not judge Content-Length: the consumer decides on
+    // the head first, then read_body() applies the limit. (Beast compares a
+    // length against boost::none as if it were below every value.)
+    head_parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    body_parser_.reset();
+    reply_.reset();
+    head_reply_.reset();
+    head_.reset();
+  }
+  resume_head_ = false;
+  // Its head has begun: it must end soon on a new connection; a kept one
+  // may take longer.
   stream_.expires_after(requests_ == 0 ? core_->options().head_timeout
                                        : core_->options().idle_timeout);
-  if (!head_wait_ && !(head_arrived_ && requests_ == 0))
-    head_wait_ = core_->head_wait_started(this);
+  head_read_ = core_->head_read_started(this);
   http::async_read_header(
       stream_, buffer_, *head_parser_,
       [self = shared_from_this()](const error_code& ec, std::size_t) { self->on_head(ec); });
 }
 
-void HttpConnection::end_head_wait() {
-  if (!head_wait_) return;
-  core_->head_wait_ended(*head_wait_);
-  head_wait_.reset();
+void HttpConnection::end_head_read() {
+  if (!head_read_) return;
+  core_->head_read_ended(*head_read_);
+  head_read_.reset();
+}
+
+bool HttpConnection::yield_slot() {
+  if (!head_read_ || yielding_ || closed_ || whole_head_waiting()) return false;
+  yielding_ = true;
+  stream_.cancel();
+  return true;
 }
 
 void HttpConnection::on_head(const error_code& ec) {
   if (closed_) return;
-  end_head_wait();
+  end_head_read();
+  // Stopped to give its place to a whole request (unless the head came
+  // first): what it has sent stays parsed, and it waits for a place again.
+  const bool yielded = std::exchange(yielding_, false) && ec == asio::error::operation_aborted;
+  if (yielded) {
+    stream_.expires_never();
+    resume_head_ = true;
+    give_slot_back();
+    waiting_for_slot_ = true;
+    if (core_->request_slot(shared_from_this(), false)) slot_granted();
+    return;
+  }
   ++requests_;
   if (ec == http::error::header_limit) {
     reject_head(431);
@@ -187,7 +264,13 @@ void HttpConnection::start_body() {
   body_parser_.emplace(std::move(*head_parser_));
   head_parser_.reset();
   body_parser_->body_limit(limit);  // counts chunked bodies as they arrive
-  stream_.expires_after(core_->options().body_timeout);
+  // At the deadline the read stops where it is and the request goes on with
+  // what came: the connection stays open for the reply.
+  stream_.expires_never();
+  timer_.expires_after(core_->options().body_timeout);
+  timer_.async_wait([self = shared_from_this()](const error_code& ec) {
+    if (!ec && !self->closed_) self->stream_.cancel();
+  });
   if (!expects_continue_) {
     read_body_bytes();
     return;
@@ -218,6 +301,7 @@ void HttpConnection::read_body_bytes() {
 
 void HttpConnection::finish_body(BodyReadStatus status) {
   stream_.expires_never();
+  timer_.cancel();
   if (reading_eagerly_) {
     deliver({body_parser_ ? std::move(body_parser_->get().body()) : std::string{}, status});
     return;
@@ -283,8 +367,10 @@ void HttpConnection::on_written(const error_code& ec, bool keep_alive) {
   if (closed_) return;
   if (ec) {
     close();
+  } else if (keep_alive && buffer_.size() > 0) {
+    read_head();  // the next request is here already
   } else if (keep_alive) {
-    read_head();
+    wait_for_request(core_->options().idle_timeout);
   } else {
     linger();
   }
@@ -295,19 +381,21 @@ void HttpConnection::linger() {
     close();
     return;
   }
-  lingering_ = true;
+  // It owes nothing more and holds no place.
+  give_slot_back();
   error_code ignored;
   stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
   // Whatever is still buffered or arrives is dropped unparsed.
   buffer_.consume(buffer_.size());
   stream_.expires_after(core_->options().linger_timeout);
-  // It owes nothing more: a newcomer may push it out.
-  if (!head_wait_) head_wait_ = core_->head_wait_started(this);
   drain();
 }
 
 void HttpConnection::drain() {
-  stream_.async_read_some(asio::buffer(drain_buffer_),
+  // Dropped bytes need no buffer of their own: one serves every
+  // connection of this I/O thread.
+  thread_local std::array<char, 16 * 1024> dropped;
+  stream_.async_read_some(asio::buffer(dropped),
                           [self = shared_from_this()](const error_code& ec, std::size_t) {
                             if (ec) {
                               self->close();
@@ -320,7 +408,9 @@ void HttpConnection::drain() {
 void HttpConnection::close() {
   if (closed_) return;
   closed_ = true;
-  end_head_wait();
+  end_head_read();
+  give_slot_back();
+  timer_.cancel();
   error_code ignored;
   stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
   stream_.close();

@@ -3,7 +3,7 @@
 // waits for its answer on the server's condition variable.
 #pragma once
 
-#include <array>
+#include <chrono>
 #include <list>
 #include <memory>
 #include <optional>
@@ -18,16 +18,20 @@ class ServerCore;
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
-  // `head_arrived`: its whole first head is waiting in the socket, so it
-  // owes nothing and is not pushed out for a newcomer.
-  HttpConnection(std::shared_ptr<ServerCore> core, boost::asio::ip::tcp::socket socket,
-                 bool head_arrived = false);
+  HttpConnection(std::shared_ptr<ServerCore> core, boost::asio::ip::tcp::socket socket);
 
   // I/O thread.
   void start();
   void abort();
-  // True while it waits for a head that has arrived whole in its socket.
+  // True while it waits for a place among the connections being served.
+  bool waiting_for_slot() const { return waiting_for_slot_ && !closed_; }
+  // True when its whole next head waits unread in its socket.
   bool whole_head_waiting();
+  // It has a place now: its head is read.
+  void slot_granted();
+  // Asked to give its place to a whole request: true when it pauses the
+  // head it reads (and waits for a place again), false when it cannot.
+  bool yield_slot();
 
   // Consumer thread.
   RequestBody read_body();
@@ -35,9 +39,14 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void abandon();
 
  private:
+  // Holds no place until the client sends something, and closes when it
+  // has sent nothing within `deadline`.
+  void wait_for_request(std::chrono::milliseconds deadline);
+  void on_readable(const boost::system::error_code& ec);
+  void give_slot_back();
   void read_head();
+  void end_head_read();
   void on_head(const boost::system::error_code& ec);
-  void end_head_wait();
   // Hands a complete request (or a refused head) on: served on the I/O
   // thread when the server allows it, else queued for the consumer.
   void deliver(RequestBody body);
@@ -56,13 +65,16 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
 
-  // I/O thread: the place in the server's list of connections that may be
-  // pushed out (they owe a head, or linger after their last reply), and
-  // how many requests this connection has sent.
-  std::optional<std::list<HttpConnection*>::iterator> head_wait_;
-  std::size_t requests_ = 0;
-  bool head_arrived_ = false;
-  bool lingering_ = false;  // after its last reply, owing nothing
+  // I/O thread: the deadline of a wait for the client's next bytes, or of
+  // its body (which ends the body where it stopped, not the connection).
+  boost::asio::steady_timer timer_;
+  std::size_t requests_ = 0;  // how many it has sent
+  bool has_slot_ = false;
+  bool waiting_for_slot_ = false;
+  // While a head is being read with a place: its entry in the server's list.
+  std::optional<std::list<HttpConnection*>::iterator> head_read_;
+  bool yielding_ = false;     // its head read was stopped to give the place away
+  bool resume_head_ = false;  // the next head read goes on where it stopped
 
   // I/O thread: the request being served.
   std::shared_ptr<const RequestHead> head_;
@@ -76,7 +88,6 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   unsigned version_ = 11;
   std::optional<boost::beast::http::response<boost::beast::http::string_body>> reply_;
   std::optional<boost::beast::http::response<boost::beast::http::empty_body>> head_reply_;
-  std::array<char, 16 * 1024> drain_buffer_{};
   bool closed_ = false;
 
   // Behind the server's mutex: the body handed to the waiting consumer.

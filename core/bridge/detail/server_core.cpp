@@ -1,6 +1,7 @@
 #include "core/bridge/detail/server_core.h"
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -66,16 +67,23 @@ Arrival peek_arrival(tcp::socket& socket) {
   std::array<char, 8 * 1024> bytes;
   boost::system::error_code ec;
   socket.non_blocking(true, ec);
-  const std::size_t n = ec ? 0 : socket.receive(asio::buffer(bytes), tcp::socket::message_peek, ec);
-  if (ec || n == 0) return Arrival::nothing;
+  if (ec) return Arrival::closed;
+  const std::size_t n = socket.receive(asio::buffer(bytes), tcp::socket::message_peek, ec);
+  if (ec == asio::error::would_block || ec == asio::error::try_again) return Arrival::nothing;
+  if (ec || n == 0) return Arrival::closed;
   return std::string_view(bytes.data(), n).find("\r\n\r\n") != std::string_view::npos
              ? Arrival::head
              : Arrival::part_of_a_head;
 }
 
+bool ServerCore::waiting_full() const {
+  return connections_.size() >= options_.max_connections + options_.max_waiting;
+}
+
 void ServerCore::accept_next() {
   if (shutting_down_) return;
-  if (!parked_.empty()) {
+  // Beyond the bound, newcomers stay in the listen backlog.
+  if (waiting_full()) {
     accept_paused_ = true;
     return;
   }
@@ -97,103 +105,90 @@ void ServerCore::on_accept(const boost::system::error_code& ec, tcp::socket sock
     });
     return;
   }
-  // Take what else waits in the backlog now, so that a flood of idle
-  // connections costs one accept each and a client behind them gets its
-  // turn quickly. A connection that has sent nothing although others queued
-  // behind it gets no slot at the cap: a real client's head has arrived by
-  // then (the last one taken may still be on its way, and is kept).
-  // A client may be a moment late with its first bytes, so the silent ones
-  // are looked at again once the whole batch is in, and only those still
-  // silent then are closed.
   boost::system::error_code ignored;
-  acceptor_.non_blocking(true, ignored);
-  std::vector<tcp::socket> silent;
-  std::optional<tcp::socket> current(std::move(socket));
-  for (std::size_t taken = 1; current; ++taken) {
-    std::optional<tcp::socket> next;
-    if (taken < kAcceptBatch && parked_.empty()) {
-      boost::system::error_code again;
-      tcp::socket more = acceptor_.accept(again);
-      if (!again) next.emplace(std::move(more));
-    }
-    const Arrival arrival = peek_arrival(*current);
-    if (next && arrival == Arrival::nothing && connections_.size() >= options_.max_connections) {
-      silent.push_back(std::move(*current));
-    } else {
-      parked_.push_back({std::move(*current), arrival == Arrival::head});
-      make_room();
-    }
-    current = std::move(next);
-  }
-  for (tcp::socket& late : silent) {
-    const Arrival arrival = peek_arrival(late);
-    if (arrival == Arrival::nothing) {
-      late.close(ignored);
-    } else {
-      parked_.push_back({std::move(late), arrival == Arrival::head});
-      make_room();
-    }
-  }
+  socket.set_option(tcp::no_delay(true), ignored);
+  auto connection = std::make_shared<HttpConnection>(shared_from_this(), std::move(socket));
+  connections_.emplace(connection.get(), connection);
+  connection->start();
   accept_next();
 }
 
-void ServerCore::make_room() {
-  if (parked_.empty() || shutting_down_) return;
-  // Connections that send nothing must not shut out the ones that do: the
-  // one that has waited longest for its head makes room.
-  // One whose whole head already waits in its socket is skipped: it is
-  // about to be read, not idle.
-  if (connections_.size() >= options_.max_connections) {
-    for (auto it = waiting_heads_.begin(); it != waiting_heads_.end();) {
-      auto found = connections_.find(*it);
-      auto connection = found != connections_.end() ? found->second.lock() : nullptr;
-      if (!connection) {
-        it = waiting_heads_.erase(it);
-        continue;
-      }
-      if (connection->whole_head_waiting()) {
-        ++it;
-        continue;
-      }
-      connection->abort();  // closing calls make_room() again
-      return;
+bool ServerCore::request_slot(const std::shared_ptr<HttpConnection>& connection, bool whole_head) {
+  if (slots_in_use_ < options_.max_connections && waiting_heads_.empty() &&
+      waiting_partial_.empty()) {
+    ++slots_in_use_;
+    return true;
+  }
+  (whole_head ? waiting_heads_ : waiting_partial_).push_back(connection);
+  // A whole request does not wait behind heads that trickle in: the one
+  // that has read longest pauses (it is not closed) and waits again.
+  if (whole_head && slots_in_use_ >= options_.max_connections) {
+    for (HttpConnection* reader : head_readers_) {
+      if (reader->yield_slot()) break;
     }
   }
-  if (connections_.size() >= options_.max_connections) return;  // every one has sent its head
-  Parked newcomer = std::move(parked_.front());
-  parked_.pop_front();
-  admit(std::move(newcomer.socket), newcomer.head_arrived);
-  if (!parked_.empty()) {
-    make_room();
-  } else if (accept_paused_) {
-    accept_next();
-  }
+  return false;
 }
 
-void ServerCore::admit(tcp::socket socket, bool head_arrived) {
-  boost::system::error_code ignored;
-  socket.set_option(tcp::no_delay(true), ignored);
-  auto connection =
-      std::make_shared<HttpConnection>(shared_from_this(), std::move(socket), head_arrived);
-  connections_.emplace(connection.get(), connection);
-  connection->start();
+std::list<HttpConnection*>::iterator ServerCore::head_read_started(HttpConnection* connection) {
+  return head_readers_.insert(head_readers_.end(), connection);
+}
+
+void ServerCore::head_read_ended(std::list<HttpConnection*>::iterator position) {
+  head_readers_.erase(position);
+}
+
+void ServerCore::release_slot() {
+  if (slots_in_use_ > 0) --slots_in_use_;
+  // Not from inside the releasing connection's own call.
+  asio::post(io_, [self = shared_from_this()] { self->grant_slots(); });
+}
+
+std::shared_ptr<HttpConnection> ServerCore::next_waiter() {
+  // A complete request is served before one still on its way in, so that
+  // slow senders cannot hold up those who have sent theirs.
+  while (!waiting_heads_.empty()) {
+    auto connection = std::move(waiting_heads_.front());
+    waiting_heads_.pop_front();
+    if (connection->waiting_for_slot()) return connection;
+  }
+  std::shared_ptr<HttpConnection> oldest;
+  std::size_t oldest_index = 0;
+  for (std::size_t i = 0; i < waiting_partial_.size();) {
+    const auto& connection = waiting_partial_[i];
+    if (!connection->waiting_for_slot()) {
+      waiting_partial_.erase(waiting_partial_.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    if (connection->whole_head_waiting()) {
+      auto ready = connection;
+      waiting_partial_.erase(waiting_partial_.begin() + static_cast<std::ptrdiff_t>(i));
+      return ready;
+    }
+    if (!oldest) {
+      oldest = connection;
+      oldest_index = i;
+    }
+    ++i;
+  }
+  if (oldest) {
+    waiting_partial_.erase(waiting_partial_.begin() + static_cast<std::ptrdiff_t>(oldest_index));
+  }
+  return oldest;
+}
+
+void ServerCore::grant_slots() {
+  while (!shutting_down_ && slots_in_use_ < options_.max_connections) {
+    std::shared_ptr<HttpConnection> connection = next_waiter();
+    if (!connection) return;
+    ++slots_in_use_;
+    connection->slot_granted();
+  }
 }
 
 void ServerCore::connection_closed(HttpConnection* connection) {
   connections_.erase(connection);
-  make_room();
-}
-
-std::list<HttpConnection*>::iterator ServerCore::head_wait_started(HttpConnection* connection) {
-  auto position = waiting_heads_.insert(waiting_heads_.end(), connection);
-  // A parked newcomer may now push someone out; not from inside this
-  // connection's own call.
-  if (!parked_.empty()) asio::post(io_, [self = shared_from_this()] { self->make_room(); });
-  return position;
-}
-
-void ServerCore::head_wait_ended(std::list<HttpConnection*>::iterator position) {
-  waiting_heads_.erase(position);
+  if (accept_paused_ && !waiting_full()) accept_next();
 }
 
 bool ServerCore::consumer_idle() {
@@ -257,8 +252,8 @@ void ServerCore::shut_down() {
   for (auto& connection : open) connection->abort();
   connections_.clear();
   waiting_heads_.clear();
-  for (Parked& newcomer : parked_) newcomer.socket.close(ignored);
-  parked_.clear();
+  waiting_partial_.clear();
+  head_readers_.clear();
   // With the listener and the sockets closed, their handlers finish with
   // errors, and then run() returns.
   keep_running_.reset();

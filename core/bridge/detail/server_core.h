@@ -23,7 +23,7 @@ namespace curtain_core::bridge::detail {
 
 class HttpConnection;
 
-enum class Arrival { nothing, part_of_a_head, head };
+enum class Arrival { closed, nothing, part_of_a_head, head };
 
 // What the client has sent so far, left unread in the socket.
 Arrival peek_arrival(boost::asio::ip::tcp::socket& socket);
@@ -47,10 +47,16 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   void enqueue(HttpExchange exchange);
   // I/O thread: a connection is closed for good.
   void connection_closed(HttpConnection* connection);
-  // I/O thread: the connection waits for a request head or lingers after
-  // its last reply, so it may be pushed out at the cap; or no longer does.
-  std::list<HttpConnection*>::iterator head_wait_started(HttpConnection* connection);
-  void head_wait_ended(std::list<HttpConnection*>::iterator position);
+  // I/O thread: a connection has bytes to read and wants a place among
+  // those being served. True when it has one at once; else it waits and is
+  // handed one later through HttpConnection::slot_granted().
+  bool request_slot(const std::shared_ptr<HttpConnection>& connection, bool whole_head);
+  // I/O thread: a connection gives its place back.
+  void release_slot();
+  // I/O thread: a connection with a place reads a head that has not come
+  // whole yet; it may be asked to give its place to one whose head has.
+  std::list<HttpConnection*>::iterator head_read_started(HttpConnection* connection);
+  void head_read_ended(std::list<HttpConnection*>::iterator position);
 
   // True while nothing is queued or in the consumer's hands, so that a
   // request served on the I/O thread keeps its turn. Any thread.
@@ -74,10 +80,10 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
  private:
   void accept_next();
   void on_accept(const boost::system::error_code& ec, boost::asio::ip::tcp::socket socket);
-  // Starts the parked newcomer once there is room, pushing out the oldest
-  // connection that owes a head when there is none.
-  void make_room();
-  void admit(boost::asio::ip::tcp::socket socket, bool head_arrived);
+  bool waiting_full() const;
+  // Hands free places to waiting connections.
+  void grant_slots();
+  std::shared_ptr<HttpConnection> next_waiter();
   void shut_down();
 
   const LoopbackServerOptions options_;
@@ -88,16 +94,13 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
 
   // I/O thread.
   std::unordered_map<HttpConnection*, std::weak_ptr<HttpConnection>> connections_;
-  std::list<HttpConnection*> waiting_heads_;  // oldest first
-  // Accepted at the cap while every connection had sent its head: they wait
-  // for room, and accepting pauses meanwhile.
-  struct Parked {
-    boost::asio::ip::tcp::socket socket;
-    bool head_arrived = false;  // its whole first head is in the socket already
-  };
-  std::deque<Parked> parked_;
-  // Connections taken from the backlog at one wake-up, at most.
-  static constexpr std::size_t kAcceptBatch = 256;
+  std::size_t slots_in_use_ = 0;
+  std::list<HttpConnection*> head_readers_;  // oldest first
+  // Waiting for a place, oldest first: those whose whole head has arrived,
+  // and those with part of one (looked at again when a place frees). Held
+  // here, as no operation of theirs is pending meanwhile.
+  std::deque<std::shared_ptr<HttpConnection>> waiting_heads_;
+  std::deque<std::shared_ptr<HttpConnection>> waiting_partial_;
   bool accept_paused_ = false;
   bool shutting_down_ = false;
 

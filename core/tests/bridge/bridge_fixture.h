@@ -70,7 +70,7 @@ class BridgeTest : public sim_world::SimWorld {
   }
 
   void start_bridge() {
-    bridge_ = LocalAgentBridge::start(*engine_, app_);
+    bridge_ = LocalAgentBridge::start(*engine_, app_, bridge_options_);
     ASSERT_TRUE(bridge_);
     token_ = engine_->inner()->lock()->bridge_token;
   }
@@ -127,6 +127,7 @@ class BridgeTest : public sim_world::SimWorld {
   static nlohmann::json error_key(std::string_view key) { return {{"key", key}}; }
 
   bool start_in_set_up_ = true;
+  curtain_core::bridge::LoopbackServerOptions bridge_options_;
   std::unique_ptr<LocalAgentBridge> bridge_;
   std::string token_;
 };

@@ -275,29 +275,49 @@ TEST_F(HttpTransportTest, ConnectionsThatOweTheirHeadAreClosed) {
   EXPECT_TRUE(kept.closed_within(3s));
 }
 
-TEST_F(HttpTransportTest, AtTheCapTheOldestConnectionOwingAHeadMakesRoom) {
+TEST_F(HttpTransportTest, AtTheCapNoConnectionIsClosedToMakeRoom) {
   LoopbackServerOptions options = fast_options();
   options.max_connections = 2;
   start(options);
-  RawHttpClient oldest(port());
-  ASSERT_TRUE(oldest.silent_for(50ms));  // accepted before the next one
+  RawHttpClient silent(port());  // sent nothing yet: holds no place
+  ASSERT_TRUE(silent.silent_for(50ms));
   RawHttpClient slow(port());
   ASSERT_TRUE(slow.send("GET /slow HTTP/1.1\r\n"));  // a head begun, not finished
   ASSERT_TRUE(slow.silent_for(50ms));
 
   RawHttpClient newcomer(port());
   ASSERT_TRUE(newcomer.send(make_request("GET", "/new")));
-  auto exchange = take();
-  ASSERT_TRUE(exchange);
-  EXPECT_EQ(exchange->target(), "/new");
-  EXPECT_TRUE(oldest.closed_within(3s));
-  ASSERT_TRUE(slow.send("\r\n"));  // the younger one was kept
-  auto finished = take();
-  ASSERT_TRUE(finished);
-  EXPECT_EQ(finished->target(), "/slow");
+  auto first = take();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->target(), "/new");
+
+  // Both places are taken. A whole request gets the one of the head still
+  // trickling in, which pauses; the silent one, sending now, waits.
+  RawHttpClient late(port());
+  ASSERT_TRUE(late.send(make_request("GET", "/late")));
+  auto second = take();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->target(), "/late");
+  ASSERT_TRUE(silent.send(make_request("GET", "/silent")));
+  ASSERT_TRUE(slow.send("\r\n"));
+  EXPECT_TRUE(nothing_queued(300ms));
+
+  first->respond({200, "text/plain", "new"});
+  second->respond({200, "text/plain", "late"});
+  EXPECT_TRUE(newcomer.read_response());
+  EXPECT_TRUE(late.read_response());
+  // Whole heads first; none was closed meanwhile.
+  for (const char* target : {"/silent", "/slow"}) {
+    auto waited = take();
+    ASSERT_TRUE(waited);
+    EXPECT_EQ(waited->target(), target);
+    waited->respond({200, "text/plain", "ok"});
+  }
+  EXPECT_TRUE(silent.read_response());
+  EXPECT_TRUE(slow.read_response());
 }
 
-TEST_F(HttpTransportTest, ConnectionsBeyondTheCapWaitWhileEveryOneHasSentItsHead) {
+TEST_F(HttpTransportTest, ConnectionsBeyondTheCapWaitAndAWholeHeadGoesFirst) {
   LoopbackServerOptions options = fast_options();
   options.max_connections = 1;
   start(options);
@@ -306,7 +326,10 @@ TEST_F(HttpTransportTest, ConnectionsBeyondTheCapWaitWhileEveryOneHasSentItsHead
   auto exchange = take();
   ASSERT_TRUE(exchange);  // held unanswered: the connection owes nothing
 
-  RawHttpClient second(port());  // in the backlog while the first is served
+  RawHttpClient dribbler(port());  // came first, its head still on its way
+  ASSERT_TRUE(dribbler.send("GET /dribble HTTP/1.1\r\nX-Padding: "));
+  ASSERT_TRUE(dribbler.silent_for(50ms));
+  RawHttpClient second(port());  // waits while the first is served
   ASSERT_TRUE(second.send(make_request("GET", "/second")));
   EXPECT_TRUE(nothing_queued(150ms));
   HttpReply last{200, "text/plain", "ok"};

@@ -1,5 +1,6 @@
-// Nobody can shut an agent out: connections that never finish their head
-// are dropped for newcomers, and a slow body is read off the serving path.
+// Nobody can shut an agent out: connections that send nothing hold no
+// place, one whose whole head has come goes first, a slow body is read off
+// the serving path, and agents beyond the connection cap wait their turn.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -120,6 +121,21 @@ TEST_F(ShutOutTest, SlowBodiesDoNotHoldUpAnotherClientsStatus) {
   EXPECT_LT(times[times.size() / 2], 100ms);
   EXPECT_LT(times.back(), 1000ms);  // the body deadline is ten seconds
   EXPECT_TRUE(agent_card().recent_logs.empty());
+}
+
+TEST_F(ShutOutTest, TwoHundredTokenHoldersAtOnceAreAllAnswered) {
+  constexpr int kAgents = 200;
+  if (!allow_descriptors(kAgents + 512)) GTEST_SKIP() << "too few descriptors allowed";
+  std::vector<std::unique_ptr<RawHttpClient>> agents;
+  for (int i = 0; i < kAgents; ++i) agents.push_back(std::make_unique<RawHttpClient>(port()));
+  const std::string request = make_request("GET", "/status", {token_line()});
+  for (auto& agent : agents) ASSERT_TRUE(agent->send(request));
+  int answered = 0;
+  for (auto& agent : agents) {
+    auto reply = agent->read_response(20s);
+    if (reply && reply->status == 200u) ++answered;
+  }
+  EXPECT_EQ(answered, kAgents);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "fake_parts.h"
+#include "macsim/event_tap.h"
 #include "macsim/pointer.h"
 #include "macsim/session.h"
 #include "support/deadline.h"
@@ -230,6 +231,40 @@ TEST_F(WatcherTest, APluggedDisplayJoinsAnAllDisplaysLockAndFailedShieldsAreRetr
   EXPECT_GT(snapshots().size(), published);
   ASSERT_TRUE(session().events.size() >= 1);
   EXPECT_EQ(session().events.back().kind, "display_reconnected");
+}
+
+TEST_F(WatcherTest, ALockWhoseTapIsTakenAwayGoesOnWithFocusedShields) {
+  make();
+  ASSERT_TRUE(lock().ok());
+  ASSERT_TRUE(state()->tap_running);
+  cycle();
+  ASSERT_TRUE(state()->tap_running);
+  ASSERT_EQ(presentation_options(), 0u);
+  const auto published = snapshots().size();
+
+  // The live desktop put its devices back: the tap sees nothing more.
+  macsim::event_tap::control::live_input_lost();
+  cycle();
+  EXPECT_TRUE(locked());
+  EXPECT_FALSE(state()->tap_running);
+  EXPECT_FALSE(state()->lock_error.has_value());
+  EXPECT_GT(snapshots().size(), published);
+  EXPECT_NE(presentation_options(), 0u);  // kiosk, as without a tap
+  const auto labels = shields();
+  ASSERT_EQ(labels.size(), 2u);
+  bool any_focused = false;
+  for (const auto& label : labels) {
+    auto shield = window(label.c_str());
+    ASSERT_TRUE(shield);
+    EXPECT_FALSE(shield->ignore_cursor_events) << label;
+    any_focused = any_focused || shield->focused;
+  }
+  EXPECT_TRUE(any_focused);
+
+  // The next lock has its tap again.
+  ASSERT_TRUE(unlock().ok());
+  ASSERT_TRUE(lock().ok());
+  EXPECT_TRUE(state()->tap_running);
 }
 
 TEST_F(WatcherTest, GrantingAccessibilityClosesTheGuideAndClearsTheError) {

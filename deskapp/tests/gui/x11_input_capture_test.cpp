@@ -2,14 +2,26 @@
 // devices float while it runs and the XTEST devices stay attached; stopping
 // puts everything back; what the tap lets pass goes on from where the
 // pointer is; the guardian puts floated devices back when its application
-// goes without doing so, and leaves them when released.
+// goes without doing so, and leaves them when released; a guardian that
+// ends during a capture is replaced at once, and when none can be had the
+// devices are attached again and the capture reports itself lost.
 #include "x11_input_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "input_guardian_client.h"
 #include "private_x_server.h"
@@ -66,6 +78,37 @@ class X11CaptureTest : public ::testing::Test {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(5ms);
     }
+  }
+
+  // Guardians that this process started and that still run.
+  static std::vector<pid_t> guardians() {
+    std::vector<pid_t> out;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream stat(entry.path() / "stat");
+      std::string pid, comm, state;
+      pid_t parent = 0;
+      if (!(stat >> pid >> comm >> state >> parent)) continue;
+      if (parent == getpid() && state != "Z" && comm.rfind("(deskapp-input", 0) == 0)
+        out.push_back(std::stoi(pid));
+    }
+    return out;
+  }
+  static std::optional<pid_t> guardian_other_than(pid_t old, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      auto running = guardians();
+      if (running.size() == 1 && running[0] != old) return running[0];
+      std::this_thread::sleep_for(5ms);
+    }
+    return std::nullopt;
+  }
+  bool all_floating(const std::map<int, int>& devices, bool want) {
+    for (const auto& [id, master] : devices) {
+      if (!floating_within(id, want, 2s)) return false;
+    }
+    return true;
   }
 
   PrivateXServer server_;
@@ -170,6 +213,64 @@ TEST_F(X11CaptureTest, TheGuardianAttachesWhatItWasToldWhenItsApplicationGoes) {
   std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(slaves()[id].floating);
   attach(id, master);
+}
+
+TEST_F(X11CaptureTest, AGuardianThatEndsDuringACaptureIsReplacedAtOnce) {
+  attached_at_start_ = physical_attached();
+  ASSERT_FALSE(attached_at_start_.empty());
+  auto capture = gtk::X11InputCapture::open(gtk::input_guardian_path(), {}, {});
+  ASSERT_NE(capture, nullptr);
+  ASSERT_TRUE(capture->start_capture());
+  auto guardian = guardian_other_than(-1, 2s);
+  ASSERT_TRUE(guardian);
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(kill(*guardian, SIGKILL), 0);
+    guardian = guardian_other_than(*guardian, 2s);
+    ASSERT_TRUE(guardian) << "round " << round;
+    EXPECT_TRUE(all_floating(attached_at_start_, true));
+  }
+  // The last one knows every device: the application's end puts them back.
+  capture.reset();
+  EXPECT_EQ(physical_attached(), attached_at_start_);
+  EXPECT_TRUE(guardians().empty());
+}
+
+TEST_F(X11CaptureTest, WithoutANewGuardianTheDevicesGoBackAndTheCaptureIsLost) {
+  attached_at_start_ = physical_attached();
+  ASSERT_FALSE(attached_at_start_.empty());
+  // A guardian that can be started once only.
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("guardian-once-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const auto script = folder / "guardian";
+  {
+    std::ofstream out(script);
+    const std::string used = (folder / "used").string();
+    out << "#!/bin/sh\nif [ -e '" << used << "' ]; then exit 1; fi\ntouch '" << used << "'\nexec '"
+        << gtk::input_guardian_path() << "'\n";
+  }
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  std::atomic<int> lost{0};
+  auto capture =
+      gtk::X11InputCapture::open(script.string(), {}, {}, [&](const std::string& reason) {
+        EXPECT_FALSE(reason.empty());
+        ++lost;
+      });
+  ASSERT_NE(capture, nullptr);
+  ASSERT_TRUE(capture->start_capture());
+  auto guardian = guardian_other_than(-1, 2s);
+  ASSERT_TRUE(guardian);
+  ASSERT_EQ(kill(*guardian, SIGKILL), 0);
+  EXPECT_TRUE(all_floating(attached_at_start_, false));
+  EXPECT_EQ(physical_attached(), attached_at_start_);
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (lost.load() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(lost.load(), 1);
+  capture->stop_capture();
+  EXPECT_EQ(physical_attached(), attached_at_start_);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

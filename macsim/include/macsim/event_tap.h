@@ -159,6 +159,11 @@ class LiveInput {
 // Installs the live input (null: none); a capture running on the one it
 // replaces is stopped first.
 void set_live_input(std::shared_ptr<LiveInput> input);
+// The live input can no longer capture (its devices are back on the
+// desktop): the taps it fed are disabled, without a notice, as the system
+// does when it takes a tap away. Any thread, also the live input's own
+// while its stop_capture may be waiting for it.
+void live_input_lost();
 void set_creation_fails(bool fails);
 
 enum class EnableBehavior {

@@ -1,7 +1,7 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { i18n } from "../i18n/setup";
 import type { AwaySessionSummary } from "../models/records";
-import { formatDuration, formatList, sessionLength, sessionNeedsAttention, sessionSummary } from "./time";
+import { formatClock, formatDay, formatDuration, formatList, sessionLength, sessionNeedsAttention, sessionSummary } from "./time";
 
 const en = i18n.cloneInstance({ lng: "en" });
 const zh = i18n.cloneInstance({ lng: "zh-Hans" });
@@ -66,5 +66,29 @@ describe("formatList", () => {
   it("joins names the language's way", () => {
     expect(formatList("en", ["A", "B", "C"])).toBe("A, B, and C");
     expect(formatList("zh-Hans", ["甲", "乙"])).toBe("甲和乙");
+  });
+});
+
+describe("clock times and day headings", () => {
+  afterEach(() => vi.restoreAllMocks());
+  const morning = new Date(2026, 2, 14, 9, 5).getTime();
+  const evening = new Date(2026, 2, 15, 21, 40).getTime();
+
+  it("format in each language and build one formatter per language and pattern", () => {
+    const Original = Intl.DateTimeFormat;
+    const made = vi.spyOn(Intl, "DateTimeFormat").mockImplementation(function (...args: ConstructorParameters<typeof Original>) {
+      return new Original(...args);
+    } as typeof Original);
+    const all = () => [
+      formatClock("en", morning),
+      formatClock("zh-Hans", morning),
+      formatClock("en", evening),
+      formatDay("en", morning),
+      formatDay("zh-Hans", evening),
+    ];
+    expect(all()).toEqual(["09:05 AM", "09:05", "09:40 PM", "Saturday, March 14", "3月15日星期日"]);
+    const first = made.mock.calls.length;
+    expect(all()).toEqual(["09:05 AM", "09:05", "09:40 PM", "Saturday, March 14", "3月15日星期日"]);
+    expect(made.mock.calls.length).toBe(first);
   });
 });

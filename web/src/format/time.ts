@@ -38,14 +38,30 @@ export function sessionSummary(i18n: I18n, session: AwaySessionSummary): string 
   return parts.length === 0 ? i18n.t("app:session.nothing") : parts.join(i18n.t("app:session.separator"));
 }
 
-export function formatClock(language: string, ms: number): string {
-  return new Intl.DateTimeFormat(language, { hour: "2-digit", minute: "2-digit" }).format(ms);
+// Building an Intl formatter costs far more than using one, and a full
+// history formats tens of thousands of times: one formatter per language and
+// pattern, kept for the page's life (a few languages at most).
+const formatters = new Map<string, Intl.DateTimeFormat | Intl.ListFormat>();
+
+function reused<T extends Intl.DateTimeFormat | Intl.ListFormat>(key: string, make: () => T): T {
+  let formatter = formatters.get(key) as T | undefined;
+  if (formatter === undefined) {
+    formatter = make();
+    formatters.set(key, formatter);
+  }
+  return formatter;
 }
 
+/** Two-digit hour and minute. */
+export function formatClock(language: string, ms: number): string {
+  return reused(`clock ${language}`, () => new Intl.DateTimeFormat(language, { hour: "2-digit", minute: "2-digit" })).format(ms);
+}
+
+/** Long weekday, long month and day number. */
 export function formatDay(language: string, ms: number): string {
-  return new Intl.DateTimeFormat(language, { month: "long", day: "numeric", weekday: "long" }).format(ms);
+  return reused(`day ${language}`, () => new Intl.DateTimeFormat(language, { month: "long", day: "numeric", weekday: "long" })).format(ms);
 }
 
 export function formatList(language: string, names: readonly string[]): string {
-  return new Intl.ListFormat(language, { type: "conjunction" }).format(names);
+  return reused(`list ${language}`, () => new Intl.ListFormat(language, { type: "conjunction" })).format(names);
 }

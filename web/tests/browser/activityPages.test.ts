@@ -4,6 +4,7 @@ import type { ApexServicesSnapshot } from "../../src/apex/servicesRecords";
 import { buildDemoSnapshot } from "../../src/ipc/demo";
 import type { AwaySessionSummary, CurtainSettings, FullAppSnapshot } from "../../src/models/records";
 import { emit, listenerCount, recordedCalls } from "./fakeBridge";
+import { awayHistory, MAX_EVENTS, MAX_SESSIONS } from "./fixtures/awayHistory";
 import { servicesSnapshot } from "./fixtures/servicesSnapshots";
 import { browserSession } from "./session";
 
@@ -25,6 +26,7 @@ const calls = async (page: Page, command: string) =>
 
 describe("History page", () => {
   const day = new Date(2026, 2, 14, 9, 5).getTime();
+  const clock = (ms: number) => new Intl.DateTimeFormat("en-US", { hour: "2-digit", minute: "2-digit" }).format(ms);
   const session = (startedAtMs: number, change: Partial<AwaySessionSummary> = {}): AwaySessionSummary => ({
     startedAtMs,
     endedAtMs: startedAtMs + 30 * 60_000,
@@ -100,6 +102,171 @@ describe("History page", () => {
       await expect.poll(() => listenerCount(page, "curtain://snapshot")).toBe(1);
       await emit(page, "curtain://snapshot", snapshot((s) => (s.lockState.isLocked = true)));
       await expect.poll(async () => (await calls(page, "get_away_history")).length).toBe(2);
+    });
+  });
+
+  it("follows a language change with the page open, the open card included", async () => {
+    const sessions = [session(day, { events: [{ timestampMs: day + 60_000, kind: "physical_click_blocked", detail: { key: "backend:history.clickBlocked" } }] })];
+    await withPage("", { fixture: { get_snapshot: { reply: snapshot() }, get_away_history: { reply: sessions } } }, async (page) => {
+      await open(page, "history");
+      const card = page.locator("[data-testid=history-session]");
+      await card.locator(".settings-collapsible-header").click();
+      expect(await card.locator(".history-events li").allInnerTexts()).toEqual(["09:06 AM\nBlocked a click"]);
+      await expect.poll(() => listenerCount(page, "curtain://snapshot")).toBe(1);
+      await emit(page, "curtain://snapshot", snapshot((s) => (s.settings.language = "zh-Hans")));
+      await expect.poll(() => page.locator("[data-testid=history-day] h2").textContent()).toBe("3月14日星期六");
+      expect(await card.locator(".settings-row-title").textContent()).toBe("09:05 – 09:35");
+      expect(await card.locator(".history-events li").allInnerTexts()).toEqual(["09:06\n已拦截一次点击"]);
+      expect(await page.locator("[data-testid=history-figures] .settings-stat").first().innerText()).toBe("锁定次数\n1");
+    });
+  });
+
+  /** Holds every "get_away_history" call (still recorded) until the test answers it by its index. */
+  async function holdHistoryLoads(page: Page) {
+    await page.evaluate(() => {
+      const w = window as unknown as {
+        __DESKAPP__: { invoke(command: string, args?: unknown): Promise<unknown> };
+        __loads: Array<{ resolve(value: unknown): void; reject(error: unknown): void }>;
+      };
+      const invoke = w.__DESKAPP__.invoke.bind(w.__DESKAPP__);
+      w.__loads = [];
+      w.__DESKAPP__.invoke = (command, args) => {
+        const recorded = invoke(command, args);
+        if (command !== "get_away_history") return recorded;
+        return new Promise((resolve, reject) => w.__loads.push({ resolve, reject }));
+      };
+    });
+  }
+
+  async function answerLoad(page: Page, index: number, answer: { reply: unknown } | { reject: unknown }) {
+    await page.evaluate(
+      async ([at, given]) => {
+        const load = (window as unknown as { __loads: Array<{ resolve(v: unknown): void; reject(e: unknown): void }> }).__loads[at as number]!;
+        const outcome = given as { reply?: unknown; reject?: unknown };
+        if ("reject" in outcome) load.reject(outcome.reject);
+        else load.resolve(outcome.reply);
+        // Two frames: the answer has been rendered, whatever it changed.
+        for (let frame = 0; frame < 2; frame++) await new Promise((next) => requestAnimationFrame(() => setTimeout(next)));
+      },
+      [index, answer] as const,
+    );
+  }
+
+  it.each([
+    ["in order", [0, 1]],
+    ["the newer first, then the older list", [1, 0]],
+    ["the newer first, then the older one failing", [1, 0]],
+  ] as const)("loads again for a lock change during a load; answers %s keep the newest list", async (name, order) => {
+    const ended = session(day, { failedUnlockAttempts: 1 });
+    const answers = [name.endsWith("failing") ? { reject: { key: "backend:lock.interrupted" } } : { reply: [] }, { reply: [ended] }];
+    const locked = snapshot((s) => (s.lockState.isLocked = true));
+    await withPage("", { fixture: { get_snapshot: { reply: locked } } }, async (page) => {
+      await page.locator(".window-tab[data-page=history]").waitFor();
+      await holdHistoryLoads(page);
+      await open(page, "history");
+      await expect.poll(async () => (await calls(page, "get_away_history")).length).toBe(1);
+      await expect.poll(() => listenerCount(page, "curtain://snapshot")).toBe(1);
+      // The lock ends while the first load is still out.
+      await emit(page, "curtain://snapshot", snapshot());
+      await expect.poll(async () => (await calls(page, "get_away_history")).length).toBe(2);
+      for (const index of order) await answerLoad(page, index, answers[index]!);
+      const cards = page.locator("[data-testid=history-session]");
+      expect(await cards.count()).toBe(1);
+      expect(await cards.locator(".settings-row-title").textContent()).toBe("09:05 AM – 09:35 AM");
+      expect(await page.locator("[data-testid=history-empty]").count()).toBe(0);
+      expect(await page.getByRole("alert").count()).toBe(0);
+    });
+  });
+
+  it("keeps an open card open when a lock's end brings a newer session in front", async () => {
+    const older = session(day, { events: [{ timestampMs: day + 60_000, kind: "physical_click_blocked", detail: { key: "backend:history.clickBlocked" } }] });
+    const newer = session(day + 3_600_000);
+    await withPage("", { fixture: { get_snapshot: { reply: snapshot() } } }, async (page) => {
+      await page.locator(".window-tab[data-page=history]").waitFor();
+      await holdHistoryLoads(page);
+      await open(page, "history");
+      await expect.poll(async () => (await calls(page, "get_away_history")).length).toBe(1);
+      await answerLoad(page, 0, { reply: [older] });
+      await page.locator("[data-testid=history-session] .settings-collapsible-header").click();
+      await expect.poll(() => listenerCount(page, "curtain://snapshot")).toBe(1);
+      await emit(page, "curtain://snapshot", snapshot((s) => (s.lockState.isLocked = true)));
+      await expect.poll(async () => (await calls(page, "get_away_history")).length).toBe(2);
+      await emit(page, "curtain://snapshot", snapshot());
+      await expect.poll(async () => (await calls(page, "get_away_history")).length).toBe(3);
+      await answerLoad(page, 2, { reply: [newer, older] });
+      const cards = page.locator("[data-testid=history-session]");
+      expect(await cards.locator(".settings-row-title").allTextContents()).toEqual(["10:05 AM – 10:35 AM", "09:05 AM – 09:35 AM"]);
+      expect(await cards.locator(".settings-collapsible-header").evaluateAll((all) => all.map((b) => b.getAttribute("aria-expanded")))).toEqual(["false", "true"]);
+      expect(await cards.nth(1).locator(".history-events li").allInnerTexts()).toEqual(["09:06 AM\nBlocked a click"]);
+    });
+  });
+
+  /** Counts new Intl.DateTimeFormat objects and records every time formatted. */
+  function watchDateFormats() {
+    const dates = { made: 0, formatted: [] as number[] };
+    (window as unknown as { __dates: typeof dates }).__dates = dates;
+    const Original = Intl.DateTimeFormat;
+    const format = Object.getOwnPropertyDescriptor(Original.prototype, "format")!.get!;
+    Object.defineProperty(Original.prototype, "format", {
+      configurable: true,
+      get(this: Intl.DateTimeFormat) {
+        const bound = format.call(this) as (date?: number | Date) => string;
+        return (date?: number | Date) => {
+          dates.formatted.push(Number(date));
+          return bound(date);
+        };
+      },
+    });
+    const Counting = function (...args: ConstructorParameters<typeof Original>) {
+      dates.made++;
+      return new Original(...args);
+    };
+    Counting.prototype = Original.prototype;
+    Intl.DateTimeFormat = Object.assign(Counting, { supportedLocalesOf: Original.supportedLocalesOf }) as unknown as typeof Intl.DateTimeFormat;
+  }
+
+  const dateFormats = (page: Page) =>
+    page.evaluate(() => {
+      const dates = (window as unknown as { __dates: { made: number; formatted: number[] } }).__dates;
+      const seen = { made: dates.made, formatted: dates.formatted.splice(0) };
+      dates.made = 0;
+      return seen;
+    });
+  const settle = (page: Page) =>
+    page.evaluate(async () => {
+      for (let frame = 0; frame < 3; frame++) await new Promise((next) => requestAnimationFrame(() => setTimeout(next)));
+    });
+
+  it("at the history's bounds builds a card's events only when it opens, and an agent update rebuilds nothing", async () => {
+    const history = awayHistory(Date.now());
+    const fixture = { get_snapshot: { reply: snapshot() }, get_away_history: { reply: history } };
+    await withPage("", { fixture }, async (page) => {
+      await page.addInitScript(watchDateFormats);
+      await page.reload();
+      await open(page, "history");
+      await page.locator("[data-testid=history-figures]").waitFor();
+      await settle(page);
+      expect(await page.locator("[data-testid=history-session]").count()).toBe(MAX_SESSIONS);
+      expect(await page.locator(".history-events li").count()).toBe(0);
+      const shown = await dateFormats(page);
+      const bounds = new Set(history.flatMap((s) => [s.startedAtMs, s.endedAtMs!]));
+      expect(shown.formatted.filter((ms) => !bounds.has(ms)).length).toBe(0);
+
+      const agentUpdate = snapshot((s) => (s.agentStatus = { ...s.agentStatus, currentTask: "Step 2", progressPct: 40, updatedAtMs: Date.now() }));
+      await emit(page, "curtain://snapshot", agentUpdate);
+      await settle(page);
+      expect(await dateFormats(page)).toEqual({ made: 0, formatted: [] });
+
+      const third = page.locator("[data-testid=history-session]").nth(2);
+      await third.locator(".settings-collapsible-header").click();
+      const rows = third.locator(".history-events li");
+      expect(await rows.count()).toBe(MAX_EVENTS);
+      expect(await rows.first().innerText()).toBe(`${clock(history[2]!.events[0]!.timestampMs)}\nIncorrect password`);
+      expect(await rows.last().innerText()).toBe(`${clock(history[2]!.events.at(-1)!.timestampMs)}\nUnlocked (Password)`);
+      expect(await page.locator(".history-events li").count()).toBe(MAX_EVENTS);
+      const opened = await dateFormats(page);
+      expect(opened.made).toBe(0);
+      expect(new Set(opened.formatted)).toEqual(new Set(history[2]!.events.map((e) => e.timestampMs)));
     });
   });
 });

@@ -14,12 +14,13 @@ const CONTENT_TYPES: Record<string, string> = {
   ".css": "text/css; charset=utf-8",
 };
 
-/** A static server for dist/ on an ephemeral loopback port. */
-export async function serveDist(): Promise<{ origin: string; close: () => Promise<void> }> {
+/** A static server for dist/ (or another built page) on an ephemeral loopback port. */
+export async function serveDist(folder: string = DIST): Promise<{ origin: string; close: () => Promise<void> }> {
+  const root = resolve(folder);
   const server: Server = createServer((request, response) => {
     const path = new URL(request.url ?? "/", "http://localhost").pathname;
-    const file = normalize(join(DIST, path === "/" ? "index.html" : decodeURIComponent(path)));
-    if (!file.startsWith(DIST + sep)) {
+    const file = normalize(join(root, path === "/" ? "index.html" : decodeURIComponent(path)));
+    if (!file.startsWith(root + sep)) {
       response.writeHead(403).end();
       return;
     }

@@ -70,7 +70,10 @@ void DesktopFeed::start_input_capture() {
           auto shared = weak.lock();
           return shared ? shared->layout().from_root(x, y) : macsim::Point{x, y};
         },
-        [] { return macsim::pointer::current_event_location().value_or(macsim::Point{}); });
+        [] { return macsim::pointer::current_event_location().value_or(macsim::Point{}); },
+        // The devices are back on the desktop: the tap they fed sees
+        // nothing, and the lock goes on with focused shields.
+        [](const std::string&) { macsim::event_tap::control::live_input_lost(); });
   }
   macsim::event_tap::control::set_hid_stream_available(capture_ != nullptr);
   macsim::event_tap::control::set_live_input(capture_);

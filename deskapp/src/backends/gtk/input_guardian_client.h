@@ -3,7 +3,8 @@
 // devices to their masters again when the application ends without doing
 // so: it is told each device as it floats and, once its input ends (this
 // process closed it, or died), attaches every told device that still
-// floats, unless it was released first.
+// floats, unless it was released first. It never floats anything itself,
+// so it cannot strand a device by outliving the application.
 //
 // Protocol on the guardian's standard input: "float <slave> <master>" per
 // device, "release" to end without touching anything. It writes "ready" on
@@ -36,6 +37,8 @@ class InputGuardianClient {
   void release();
 
   pid_t pid() const { return pid_; }
+  // Readable (at its end) once the guardian is gone: poll it for POLLIN.
+  int gone_fd() const { return input_; }
 
  private:
   InputGuardianClient(pid_t pid, int input) : pid_(pid), input_(input) {}
