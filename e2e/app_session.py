@@ -73,14 +73,17 @@ class AppSession:
         return self.inspector.evaluate(self.page, expression, timeout)
 
     def invoke(self, command: str, args: Optional[dict] = None):
-        """Runs an IPC command as the main page does; {"ok": reply} or
-        {"error": what it was refused with}."""
+        """Runs an IPC command as the page does: {"ok": reply} or {"error": ...}."""
         return self.evaluate(f"""window.__DESKAPP__.invoke({json.dumps(command)},
             {json.dumps(args or {})}).then((r) => ({{ok: r}}), (e) => ({{error: e}}))""")
 
     def rpc(self, method: str, params: Optional[dict] = None):
-        """Calls an extension method through the main page."""
+        """An edition service method through "invoke_extension", as invoke."""
         return self.invoke("invoke_extension", {"method": method, "params": params or {}})
+
+    def x_env(self) -> dict[str, str]:
+        """The environment of another program on this session's X server."""
+        return dict(os.environ, DISPLAY=self.server.display)
 
     def main_rect(self) -> Optional[Rect]:
         main = self.x.viewable(MAIN_TITLE)
