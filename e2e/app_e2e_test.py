@@ -14,29 +14,23 @@ temporary one) for a look after a failure."""
 
 from __future__ import annotations
 
-import argparse
 import os
-import shutil
 import sys
-import tempfile
 import time
-import traceback
-from typing import Callable
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_process import (MAIN_TITLE, SHIELD_TITLE, App, alive, descendants,  # noqa: E402
-                         process_name)
+from app_process import MAIN_TITLE, SHIELD_TITLE, App, alive, descendants, process_name  # noqa: E402
+from app_session import SHIELD_HW_ID, AppSession, run_session_test, shields_cover  # noqa: E402
+from checks import ROOT_COLOUR, START_TIMEOUT, WAIT, Check  # noqa: E402
 from page_inspector import Inspector  # noqa: E402
 from waits import HarnessError, became, wait_for  # noqa: E402
 from x_session import Screenshot, XClient, XServer, count_changed, count_colour  # noqa: E402
 
-# The root is painted with this colour: any of it on a monitor while the
-# screens are locked is a place the shields do not cover.
-ROOT_COLOUR = (255, 0, 255)
-START_TIMEOUT = 30
-WAIT = 15
-SHIELD_HW_ID = 'document.querySelector("[data-view=shield]")?.dataset.hwId ?? null'
+# The test files that take these from here.
+from app_session import main_page  # noqa: E402,F401
+from checks import run_script_test  # noqa: E402,F401
+
 # How the page's font families draw in WebKitGTK: the width and ascent of a
 # few glyphs, for text outside the main window (tray, shields, pop-ups) and
 # for code, next to the main window's text and the plain monospace face.
@@ -60,35 +54,6 @@ FONT_FACES = """(() => {
 })()"""
 
 
-class Check:
-    """Counts passed and failed checks; a failed one is reported and the run
-    goes on where it can."""
-
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def __call__(self, ok: bool, what: str) -> bool:
-        if ok:
-            self.passed += 1
-            print(f"ok   {what}")
-        else:
-            self.failed += 1
-            print(f"FAIL {what}")
-        return ok
-
-    def summary(self, artifacts: str) -> int:
-        """Prints where the artifacts are and the counts; the exit status."""
-        print(f"artifacts: {artifacts}")
-        print(f"{self.passed} passed, {self.failed} failed")
-        return 0 if self.failed == 0 else 1
-
-
-def main_page(inspector: Inspector):
-    targets = [t for t in inspector.targets() if t.url.endswith("/index.html")]
-    return targets[0] if len(targets) == 1 else None
-
-
 def page_state(inspector: Inspector, target) -> dict:
     return inspector.evaluate(target, """(() => {
       const main = document.querySelector("[data-view=main]");
@@ -105,16 +70,6 @@ def page_state(inspector: Inspector, target) -> dict:
 def wait_page_locked(inspector: Inspector, target, value: str) -> bool:
     return became(f"the main page to show locked={value}",
                   lambda: page_state(inspector, target)["locked"] == value, WAIT, 0.1)
-
-
-def shields_cover(x: XClient, monitors) -> list:
-    """The viewable shields once there is exactly one per monitor, each with
-    the monitor's bounds; else an empty list."""
-    shields = x.viewable(SHIELD_TITLE)
-    if sorted((s.rect.x, s.rect.y, s.rect.width, s.rect.height) for s in shields) != sorted(
-            (m.x, m.y, m.width, m.height) for m in monitors):
-        return []
-    return shields
 
 
 def lock_and_check(check: Check, app: App, x: XClient, inspector: Inspector, page, monitors,
@@ -241,155 +196,96 @@ def hide_main(check: Check, x: XClient, what: str) -> None:
           f"{what}: closing the main window hides it")
 
 
-def run(app_binary: str, artifacts: str) -> int:
-    check = Check()
-    server = XServer(1280, 800, artifacts)
-    x = None
-    app = None
-    inspector = None
-    try:
-        x = XClient(server.display)
-        x.paint_root(ROOT_COLOUR)
-        monitors = x.monitors()
-        check(len(monitors) >= 1, f"the X server has monitors ({monitors})")
+def run(check: Check, session: AppSession) -> None:
+    app, x, inspector, page = session.app, session.x, session.inspector, session.page
+    server, artifacts = session.server, session.artifacts
+    monitors = x.monitors()
+    check(len(monitors) >= 1, f"the X server has monitors ({monitors})")
 
-        app = App(app_binary, server.display, artifacts)
-        app.start()
-        record = app.wait_for_bridge(START_TIMEOUT)
-        check(record["appId"] == "hushcurtain-apex" and len(record["token"]) == 32,
-              f"the discovery file names the edition and a token (port {record['port']})")
-        check(app.bridge("GET", "/status", token="wrong").status == 401,
-              "the bridge refuses a wrong token")
+    record = session.bridge_record
+    check(record["appId"] == "hushcurtain-apex" and len(record["token"]) == 32,
+          f"the discovery file names the edition and a token (port {record['port']})")
+    check(app.bridge("GET", "/status", token="wrong").status == 401,
+          "the bridge refuses a wrong token")
 
-        wait_for("the main window", lambda: x.viewable(MAIN_TITLE), START_TIMEOUT)
-        inspector = Inspector(app.inspector_port)
-        page = wait_for("the main page in the inspector", lambda: main_page(inspector),
-                        START_TIMEOUT, 0.2)
-        state = wait_for("the main page to render", lambda: (
-            lambda s: s if s["locked"] is not None else None)(page_state(inspector, page)),
-            START_TIMEOUT, 0.2)
-        check(state["href"].startswith("deskapp://") and state["secure"] is True,
-              f"the main window shows the embedded page in a secure context ({state['href']})")
-        check(state["bridge"] == "function" and state["label"] == "main",
-              "the page has the desktop bridge, labelled main")
-        check(state["locked"] == "false", f"the page rendered the first snapshot: unlocked ({state})")
-        faces = inspector.evaluate(page, FONT_FACES)
-        check(faces["outside"] == faces["main"] and faces["code"] == faces["monospace"],
-              f"text outside the main window and code draw in the main window's faces ({faces})")
-        snapshot = inspector.evaluate(page, """window.__DESKAPP__.invoke("get_snapshot")
-            .then((s) => ({locked: s.lockState.isLocked, port: s.capabilities.bridgePort,
-                           displays: s.displays.map((d) => d.hardwareId).sort()}))""")
-        status = app.bridge("GET", "/status").body
-        check(snapshot == {"locked": False, "port": app.port,
-                           "displays": sorted(d["hardwareId"] for d in status["displays"])},
-              f"get_snapshot from the page answers the engine's state ({snapshot})")
+    state = wait_for("the main page to render", lambda: (
+        lambda s: s if s["locked"] is not None else None)(page_state(inspector, page)),
+        START_TIMEOUT, 0.2)
+    check(state["href"].startswith("deskapp://") and state["secure"] is True,
+          f"the main window shows the embedded page in a secure context ({state['href']})")
+    check(state["bridge"] == "function" and state["label"] == "main",
+          "the page has the desktop bridge, labelled main")
+    check(state["locked"] == "false", f"the page rendered the first snapshot: unlocked ({state})")
+    faces = inspector.evaluate(page, FONT_FACES)
+    check(faces["outside"] == faces["main"] and faces["code"] == faces["monospace"],
+          f"text outside the main window and code draw in the main window's faces ({faces})")
+    snapshot = inspector.evaluate(page, """window.__DESKAPP__.invoke("get_snapshot")
+        .then((s) => ({locked: s.lockState.isLocked, port: s.capabilities.bridgePort,
+                       displays: s.displays.map((d) => d.hardwareId).sort()}))""")
+    status = app.bridge("GET", "/status").body
+    check(snapshot == {"locked": False, "port": app.port,
+                       "displays": sorted(d["hardwareId"] for d in status["displays"])},
+          f"get_snapshot from the page answers the engine's state ({snapshot})")
 
-        # 1. Locked with the main window in view; unlocked by recovery code.
-        lock_and_check(check, app, x, inspector, page, monitors, server, artifacts, "lock 1",
-                       main_visible=True)
-        code = app.config().get("emergencyRecoveryCode", "")
-        reply = app.bridge("POST", "/emergency-unlock", {"recoveryCode": code.lower()})
-        check(reply.status == 200 and reply.body == {"ok": True, "unlocked": True},
-              f"lock 1: POST /emergency-unlock answers 200 ({reply.status} {reply.body})")
-        unlocked_and_main_shown(check, app, x, inspector, page, "lock 1")
+    # 1. Locked with the main window in view; unlocked by recovery code.
+    lock_and_check(check, app, x, inspector, page, monitors, server, artifacts, "lock 1",
+                   main_visible=True)
+    code = app.config().get("emergencyRecoveryCode", "")
+    reply = app.bridge("POST", "/emergency-unlock", {"recoveryCode": code.lower()})
+    check(reply.status == 200 and reply.body == {"ok": True, "unlocked": True},
+          f"lock 1: POST /emergency-unlock answers 200 ({reply.status} {reply.body})")
+    unlocked_and_main_shown(check, app, x, inspector, page, "lock 1")
 
-        # 2. Locked with the main window closed; the unlock brings it back.
-        # No password is set, so any password unlocks.
-        hide_main(check, x, "lock 2")
-        lock_and_check(check, app, x, inspector, page, monitors, server, artifacts, "lock 2",
-                       main_visible=False)
-        wrong = app.bridge("POST", "/emergency-unlock", {"recoveryCode": "AAAA-BBBB-CCCC-DDDD"})
-        check(wrong.status == 403 and bool(x.viewable(SHIELD_TITLE)),
-              "lock 2: a wrong recovery code is refused and the shields stay")
-        reply = app.bridge("POST", "/unlock", {"password": "anything"})
-        check(reply.status == 200 and reply.body == {"ok": True, "unlocked": True},
-              f"lock 2: POST /unlock answers 200 ({reply.status} {reply.body})")
-        unlocked_and_main_shown(check, app, x, inspector, page, "lock 2")
+    # 2. Locked with the main window closed; the unlock brings it back.
+    # No password is set, so any password unlocks.
+    hide_main(check, x, "lock 2")
+    lock_and_check(check, app, x, inspector, page, monitors, server, artifacts, "lock 2",
+                   main_visible=False)
+    wrong = app.bridge("POST", "/emergency-unlock", {"recoveryCode": "AAAA-BBBB-CCCC-DDDD"})
+    check(wrong.status == 403 and bool(x.viewable(SHIELD_TITLE)),
+          "lock 2: a wrong recovery code is refused and the shields stay")
+    reply = app.bridge("POST", "/unlock", {"password": "anything"})
+    check(reply.status == 200 and reply.body == {"ok": True, "unlocked": True},
+          f"lock 2: POST /unlock answers 200 ({reply.status} {reply.body})")
+    unlocked_and_main_shown(check, app, x, inspector, page, "lock 2")
 
-        # 3. A second launch shows the running instance and ends quietly.
-        hide_main(check, x, "second launch")
-        status_code = app.launch_again(WAIT)
-        check(status_code == 0, f"a second launch ends with 0 ({status_code})")
-        check(became("the main window", lambda: x.viewable(MAIN_TITLE), WAIT),
-              "the second launch showed the running instance's main window")
-        check(app.process.poll() is None and app.wait_for_bridge(1)["pid"] == app.process.pid,
-              "the first instance still runs and still owns the bridge")
+    # 3. A second launch shows the running instance and ends quietly.
+    hide_main(check, x, "second launch")
+    status_code = app.launch_again(WAIT)
+    check(status_code == 0, f"a second launch ends with 0 ({status_code})")
+    check(became("the main window", lambda: x.viewable(MAIN_TITLE), WAIT),
+          "the second launch showed the running instance's main window")
+    check(app.process.poll() is None and app.wait_for_bridge(1)["pid"] == app.process.pid,
+          "the first instance still runs and still owns the bridge")
 
-        # 4. SIGTERM while locked quits the way the tray's Quit does: the
-        # lock ends (the history says so), then the process.
-        reply = app.bridge("POST", "/lock", {})
-        check(reply.status == 200 and became("the shields", lambda: shields_cover(x, monitors),
-                                             WAIT), "quit: locked again")
-        children = descendants(app.process.pid)
-        check(any(process_name(c).startswith("WebKit") for c in children),
-              "WebKit's processes run under the app")
-        code = app.terminate(WAIT)
-        check(code == 0, f"SIGTERM quits with 0 ({code})")
-        left = [n for n in os.listdir(app.runtime_dir) if n.startswith("deskapp-tray-")]
-        check(not left, f"the tray icon's folder went with the app ({left})")
-        check(became("the app's processes to end", lambda: not [c for c in children if alive(c)],
-                     WAIT), "every process the app started has ended")
-        history = app.history()
-        ends = [e["detail"]["params"]["method"]["key"] for e in history[0]["events"]
-                if e["kind"] == "unlocked"] if history else []
-        check(len(history) == 3 and ends == ["backend:method.appQuit"],
-              f"quit: the history records the third session, ended by the quit ({ends})")
-        windows = [w for w in x.top_windows() if w.title in (SHIELD_TITLE, MAIN_TITLE)]
-        check(not windows, f"no window of the app is left ({windows})")
-        with open(app.log_path, errors="replace") as f:
-            fatal = [line for line in f if "fatal" in line or "CRITICAL" in line]
-        check(not fatal, f"the app's log has no fatal or critical line ({fatal[:3]})")
-    except (HarnessError, OSError, ValueError, KeyError) as error:
-        traceback.print_exc()
-        check(False, f"the run stopped early: {error}")
-    finally:
-        if inspector is not None:
-            inspector.close()
-        if app is not None:
-            app.kill()
-        if x is not None:
-            x.close()
-        server.stop()
-
-    return check.summary(artifacts)
-
-
-ARTIFACTS_MARK = ".hushcurtain-e2e"
-
-
-def fresh_artifacts(folder: str) -> None:
-    """Empties a folder that an earlier run made (it carries our mark), so
-    screenshots and home folders do not pile up; any other folder is left
-    as it is."""
-    if os.path.exists(os.path.join(folder, ARTIFACTS_MARK)):
-        shutil.rmtree(folder)
-    os.makedirs(folder, exist_ok=True)
-    open(os.path.join(folder, ARTIFACTS_MARK), "w").close()
-
-
-def script_arguments(doc: str, prefix: str) -> tuple[str, str]:
-    """The command line of a test file (--app, --artifacts): the executable's
-    absolute path and an emptied artifacts folder."""
-    parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
-    parser.add_argument("--app", required=True, help="the hushcurtain_apex executable")
-    parser.add_argument("--artifacts", help="folder for screenshots and logs")
-    args = parser.parse_args()
-    artifacts = args.artifacts or tempfile.mkdtemp(prefix=prefix)
-    fresh_artifacts(artifacts)
-    return os.path.abspath(args.app), artifacts
-
-
-def run_script_test(doc: str, run: Callable[[str, str], int], prefix: str) -> int:
-    """A test file's main: `run(app, artifacts)` answers its exit status."""
-    app, artifacts = script_arguments(doc, prefix)
-    started = time.monotonic()
-    code = run(app, artifacts)
-    print(f"took {time.monotonic() - started:.1f} s")
-    return code
+    # 4. SIGTERM while locked quits the way the tray's Quit does: the
+    # lock ends (the history says so), then the process.
+    reply = app.bridge("POST", "/lock", {})
+    check(reply.status == 200 and became("the shields", lambda: shields_cover(x, monitors),
+                                         WAIT), "quit: locked again")
+    children = descendants(app.process.pid)
+    check(any(process_name(c).startswith("WebKit") for c in children),
+          "WebKit's processes run under the app")
+    code = app.terminate(WAIT)
+    check(code == 0, f"SIGTERM quits with 0 ({code})")
+    left = [n for n in os.listdir(app.runtime_dir) if n.startswith("deskapp-tray-")]
+    check(not left, f"the tray icon's folder went with the app ({left})")
+    check(became("the app's processes to end", lambda: not [c for c in children if alive(c)],
+                 WAIT), "every process the app started has ended")
+    history = app.history()
+    ends = [e["detail"]["params"]["method"]["key"] for e in history[0]["events"]
+            if e["kind"] == "unlocked"] if history else []
+    check(len(history) == 3 and ends == ["backend:method.appQuit"],
+          f"quit: the history records the third session, ended by the quit ({ends})")
+    windows = [w for w in x.top_windows() if w.title in (SHIELD_TITLE, MAIN_TITLE)]
+    check(not windows, f"no window of the app is left ({windows})")
+    with open(app.log_path, errors="replace") as f:
+        fatal = [line for line in f if "fatal" in line or "CRITICAL" in line]
+    check(not fatal, f"the app's log has no fatal or critical line ({fatal[:3]})")
 
 
 def main() -> int:
-    return run_script_test(__doc__, run, "hushcurtain-e2e-")
+    return run_session_test(__doc__, run)
 
 
 if __name__ == "__main__":

@@ -5,17 +5,35 @@ page through the inspector, and the pointer driven as a person would
 
 from __future__ import annotations
 
+import json
 import os
 import subprocess
 import time
 import traceback
 from typing import Callable, Optional
 
-from app_e2e_test import ROOT_COLOUR, START_TIMEOUT, Check, main_page, script_arguments
-from app_process import MAIN_TITLE, App
+from app_process import MAIN_TITLE, SHIELD_TITLE, App
+from checks import ROOT_COLOUR, START_TIMEOUT, Check, script_arguments
 from page_inspector import Inspector
 from waits import HarnessError, wait_for
 from x_session import Rect, Screenshot, XClient, XServer
+
+SHIELD_HW_ID = 'document.querySelector("[data-view=shield]")?.dataset.hwId ?? null'
+
+
+def main_page(inspector: Inspector):
+    targets = [t for t in inspector.targets() if t.url.endswith("/index.html")]
+    return targets[0] if len(targets) == 1 else None
+
+
+def shields_cover(x: XClient, monitors) -> list:
+    """The viewable shields once there is exactly one per monitor, each with
+    the monitor's bounds; else an empty list."""
+    shields = x.viewable(SHIELD_TITLE)
+    if sorted((s.rect.x, s.rect.y, s.rect.width, s.rect.height) for s in shields) != sorted(
+            (m.x, m.y, m.width, m.height) for m in monitors):
+        return []
+    return shields
 
 
 class AppSession:
@@ -31,20 +49,41 @@ class AppSession:
             self.x = XClient(self.server.display)
             self.x.paint_root(ROOT_COLOUR)
             self.app = App(app_binary, self.server.display, artifacts, extra_env)
-            self.app.start()
-            self.app.wait_for_bridge(START_TIMEOUT)
-            wait_for("the main window", lambda: self.x.viewable(MAIN_TITLE), START_TIMEOUT)
-            self.inspector = Inspector(self.app.inspector_port)
-            self.page = wait_for("the main page in the inspector",
-                                 lambda: main_page(self.inspector), START_TIMEOUT, 0.2)
-            wait_for("the main page to render", lambda: self.evaluate(
-                'document.querySelector("[data-view=main]") !== null'), START_TIMEOUT, 0.2)
+            self.launch()
         except BaseException:
             self.close()
             raise
 
+    def launch(self) -> None:
+        """Starts the app (again, after it ended: the same home folder) and
+        waits for its bridge, its main window and the main page."""
+        if self.inspector is not None:
+            self.inspector.close()
+            self.inspector = None
+        self.app.start()
+        self.bridge_record = self.app.wait_for_bridge(START_TIMEOUT)
+        wait_for("the main window", lambda: self.x.viewable(MAIN_TITLE), START_TIMEOUT)
+        self.inspector = Inspector(self.app.inspector_port)
+        self.page = wait_for("the main page in the inspector",
+                             lambda: main_page(self.inspector), START_TIMEOUT, 0.2)
+        wait_for("the main page to render", lambda: self.evaluate(
+            'document.querySelector("[data-view=main]") !== null'), START_TIMEOUT, 0.2)
+
     def evaluate(self, expression: str, timeout: float = 10):
         return self.inspector.evaluate(self.page, expression, timeout)
+
+    def invoke(self, command: str, args: Optional[dict] = None):
+        """Runs an IPC command as the page does: {"ok": reply} or {"error": ...}."""
+        return self.evaluate(f"""window.__DESKAPP__.invoke({json.dumps(command)},
+            {json.dumps(args or {})}).then((r) => ({{ok: r}}), (e) => ({{error: e}}))""")
+
+    def rpc(self, method: str, params: Optional[dict] = None):
+        """An edition service method through "invoke_extension", as invoke."""
+        return self.invoke("invoke_extension", {"method": method, "params": params or {}})
+
+    def x_env(self) -> dict[str, str]:
+        """The environment of another program on this session's X server."""
+        return dict(os.environ, DISPLAY=self.server.display)
 
     def main_rect(self) -> Optional[Rect]:
         main = self.x.viewable(MAIN_TITLE)
@@ -89,7 +128,8 @@ def run_session_test(doc: str, body: Callable[[Check, AppSession], None],
         extra_env = session_env(artifacts) if session_env else None
         session = AppSession(app, artifacts, extra_env=extra_env)
         body(check, session)
-    except (HarnessError, OSError, ValueError, KeyError, TypeError, AttributeError) as error:
+    except (HarnessError, OSError, ValueError, KeyError, TypeError, AttributeError,
+            subprocess.SubprocessError) as error:
         traceback.print_exc()
         check(False, f"the run stopped early: {error}")
     finally:

@@ -13,15 +13,15 @@ import os
 import subprocess
 import sys
 import time
-import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_e2e_test import START_TIMEOUT, WAIT, Check, main_page, run_script_test  # noqa: E402
-from app_process import MAIN_TITLE, App  # noqa: E402
+from app_process import MAIN_TITLE  # noqa: E402
+from app_session import AppSession, run_session_test  # noqa: E402
+from checks import START_TIMEOUT, WAIT, Check  # noqa: E402
 from page_inspector import Inspector  # noqa: E402
 from waits import HarnessError, became, wait_for  # noqa: E402
-from x_session import Screenshot, XClient, XServer  # noqa: E402
+from x_session import Screenshot  # noqa: E402
 
 SWITCH = "Prevent automatic sleep"
 
@@ -81,82 +81,56 @@ def click(display: str, origin, point) -> None:
     pointer_to(display, int(origin[0] + point[0]), int(origin[1] + point[1]), "click", "1")
 
 
-def open_general(check: Check, x: XClient, server: XServer, inspector: Inspector, name: str,
-                 artifacts: str):
-    """The main window and its page, on the General page (opened by a click on its tab)."""
-    window = wait_for("the main window", lambda: x.viewable(MAIN_TITLE), START_TIMEOUT)[0]
-    page = wait_for("the main page in the inspector", lambda: main_page(inspector), START_TIMEOUT, 0.2)
+def open_general(check: Check, session: AppSession, name: str):
+    """The main window's page, on the General page (opened by a click on its tab)."""
+    server, inspector, page = session.server, session.inspector, session.page
+    window = wait_for("the main window", lambda: session.x.viewable(MAIN_TITLE), START_TIMEOUT)[0]
     tab = wait_for("the General tab", lambda: centre_of(inspector, page, ".window-tab[data-page=general]"),
                    START_TIMEOUT, 0.2)
     origin = page_origin(server.display, inspector, page, window)
     click(server.display, origin, tab)
-    Screenshot(server.display, os.path.join(artifacts, f"general-{name.replace(' ', '-')}-tab.ppm"))
+    Screenshot(server.display,
+               os.path.join(session.artifacts, f"general-{name.replace(' ', '-')}-tab.ppm"))
     state = wait_for("the General page's switch", lambda: switch_state(inspector, page), WAIT, 0.1)
     check(state is not None, f"{name}: a click on the General tab opens the page")
     return origin, page, state
 
 
-def run(app_binary: str, artifacts: str) -> int:
-    check = Check()
-    server = XServer(1280, 800, artifacts)
-    x = None
-    app = None
-    inspector = None
-    try:
-        x = XClient(server.display)
-        app = App(app_binary, server.display, artifacts)
-        app.start()
-        app.wait_for_bridge(START_TIMEOUT)
-        inspector = Inspector(app.inspector_port)
-        before = app.config()["settings"]["power"]["preventIdleSleep"]
-        check(before is True, f"a new config keeps the system awake while locked ({before})")
+def run(check: Check, session: AppSession) -> None:
+    app, server, artifacts = session.app, session.server, session.artifacts
+    before = app.config()["settings"]["power"]["preventIdleSleep"]
+    check(before is True, f"a new config keeps the system awake while locked ({before})")
 
-        origin, page, state = open_general(check, x, server, inspector, "first run",
-                                             artifacts)
-        check(state["checked"] == "true", f"first run: the switch shows on ({state})")
-        click(server.display, origin, (state["x"], state["y"]))
+    origin, page, state = open_general(check, session, "first run")
+    check(state["checked"] == "true", f"first run: the switch shows on ({state})")
+    click(server.display, origin, (state["x"], state["y"]))
 
-        def saved_off():
-            try:
-                return app.config()["settings"]["power"]["preventIdleSleep"] is False
-            except (OSError, ValueError, KeyError):
-                return False  # being replaced
+    def saved_off():
+        try:
+            return app.config()["settings"]["power"]["preventIdleSleep"] is False
+        except (OSError, ValueError, KeyError):
+            return False  # being replaced
 
-        check(became("the config file to change", saved_off, WAIT, 0.1),
-              "first run: a click on the switch saves it off in the config file")
-        check(became("the switch to show off",
-                     lambda: (switch_state(inspector, page) or {}).get("checked") == "false", WAIT, 0.1),
-              "first run: the switch shows off")
-        Screenshot(server.display, os.path.join(artifacts, "general-first-run.ppm"))
-        check(app.terminate(WAIT) == 0, "first run: SIGTERM quits with 0")
-        inspector.close()
+    check(became("the config file to change", saved_off, WAIT, 0.1),
+          "first run: a click on the switch saves it off in the config file")
+    check(became("the switch to show off",
+                 lambda: (switch_state(session.inspector, page) or {}).get("checked") == "false",
+                 WAIT, 0.1),
+          "first run: the switch shows off")
+    Screenshot(server.display, os.path.join(artifacts, "general-first-run.ppm"))
+    check(app.terminate(WAIT) == 0, "first run: SIGTERM quits with 0")
 
-        # The same home folder: the saved settings come back.
-        app.start()
-        app.wait_for_bridge(START_TIMEOUT)
-        inspector = Inspector(app.inspector_port)
-        _, _, state = open_general(check, x, server, inspector, "restart", artifacts)
-        check(state["checked"] == "false", f"restart: the switch still shows off ({state})")
-        Screenshot(server.display, os.path.join(artifacts, "general-restart.ppm"))
-        code = app.terminate(WAIT)
-        check(code == 0, f"restart: SIGTERM quits with 0 ({code})")
-    except (HarnessError, OSError, ValueError, KeyError, TypeError, subprocess.SubprocessError) as error:
-        traceback.print_exc()
-        check(False, f"the run stopped early: {error}")
-    finally:
-        if inspector is not None:
-            inspector.close()
-        if app is not None:
-            app.kill()
-        if x is not None:
-            x.close()
-        server.stop()
-
-    return check.summary(artifacts)
+    # The same home folder: the saved settings come back.
+    session.launch()
+    _, _, state = open_general(check, session, "restart")
+    check(state["checked"] == "false", f"restart: the switch still shows off ({state})")
+    Screenshot(server.display, os.path.join(artifacts, "general-restart.ppm"))
+    code = app.terminate(WAIT)
+    check(code == 0, f"restart: SIGTERM quits with 0 ({code})")
 
 
 def main() -> int:
-    return run_script_test(__doc__, run, "hushcurtain-e2e-general-")
+    return run_session_test(__doc__, run)
 
 
 if __name__ == "__main__":

@@ -10,23 +10,19 @@ the right one unlocks.
 
 from __future__ import annotations
 
-import json
 import os
-import subprocess
 import sys
-import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_e2e_test import Check, main_page, run_script_test, shields_cover  # noqa: E402
-from app_process import MAIN_TITLE, SHIELD_TITLE, App  # noqa: E402
+from app_process import SHIELD_TITLE, App  # noqa: E402
+from app_session import AppSession, run_session_test, shields_cover  # noqa: E402
+from checks import WAIT, Check  # noqa: E402
 from page_inspector import Inspector  # noqa: E402
 from waits import HarnessError, became, wait_for  # noqa: E402
 from x_input import InputDevices, PhysicalInput  # noqa: E402
-from x_session import Screenshot, XClient, XServer  # noqa: E402
+from x_session import Screenshot  # noqa: E402
 
-START_TIMEOUT = 30
-WAIT = 15
 PASSWORD = "hush2468"
 PROMPT = """(() => {
   const shield = document.querySelector("[data-view=shield]");
@@ -63,28 +59,19 @@ def saved_history(app: App):
         return None  # not written yet
 
 
-def run(app_binary: str, artifacts: str) -> int:
-    check = Check()
-    server = XServer(1280, 800, artifacts)
-    x = app = inspector = devices = None
+def run(check: Check, session: AppSession) -> None:
+    app, x, inspector, server = session.app, session.x, session.inspector, session.server
+    artifacts = session.artifacts
+    devices = InputDevices(server.display)
     try:
-        x = XClient(server.display)
-        devices = InputDevices(server.display)
         keyboard = PhysicalInput(devices)
         monitors = x.monitors()
-        app = App(app_binary, server.display, artifacts)
-        app.start()
-        app.wait_for_bridge(START_TIMEOUT)
-        wait_for("the main window", lambda: x.viewable(MAIN_TITLE), START_TIMEOUT)
-        inspector = Inspector(app.inspector_port)
-        page = wait_for("the main page", lambda: main_page(inspector), START_TIMEOUT, 0.2)
-        wait_for("the main page to render", lambda: inspector.evaluate(
-            page, 'document.querySelector("[data-view=main]") !== null'), START_TIMEOUT, 0.2)
 
         # The first password is set from the main window, as the user would.
-        set_reply = inspector.evaluate(page, f"""window.__DESKAPP__.invoke("update_password",
-            {{currentPassword: "", newPassword: {json.dumps(PASSWORD)}}}).then((s) => s.passwordSet)""")
-        check(set_reply is True, f"the main window sets a password ({set_reply})")
+        set_reply = session.invoke("update_password",
+                                   {"currentPassword": "", "newPassword": PASSWORD})
+        check(set_reply.get("ok", {}).get("passwordSet") is True,
+              f"the main window sets a password ({set_reply.get('error')})")
 
         reply = app.bridge("POST", "/lock", {})
         check(reply.status == 200, f"POST /lock answers 200 ({reply.status} {reply.body})")
@@ -132,25 +119,12 @@ def run(app_binary: str, artifacts: str) -> int:
         check(ends == ["backend:method.password"], f"the session ended by password ({ends})")
         check(became("the keyboard attached", devices.physical_attached, WAIT),
               "the keyboard is attached again after the unlock")
-    except (HarnessError, OSError, ValueError, KeyError, subprocess.SubprocessError) as error:
-        traceback.print_exc()
-        check(False, f"the run stopped early: {error}")
     finally:
-        if inspector is not None:
-            inspector.close()
-        if app is not None:
-            app.kill()
-        if devices is not None:
-            devices.close()
-        if x is not None:
-            x.close()
-        server.stop()
-
-    return check.summary(artifacts)
+        devices.close()
 
 
 def main() -> int:
-    return run_script_test(__doc__, run, "hushcurtain-e2e-prompt-")
+    return run_session_test(__doc__, run)
 
 
 if __name__ == "__main__":

@@ -180,6 +180,15 @@ class XClient:
         x.XSetErrorHandler.argtypes = [_ERROR_HANDLER_TYPE]
         x.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong),
                                      ctypes.POINTER(ctypes.c_int)]
+        x.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                          ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+        x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                      ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                      ctypes.c_char_p, ctypes.c_int]
+        x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.xrandr.XRRGetMonitors.restype = ctypes.POINTER(_XRRMonitorInfo)
         self.xrandr.XRRGetMonitors.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
                                                ctypes.POINTER(ctypes.c_int)]
@@ -295,6 +304,32 @@ class XClient:
         pixel = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2]
         self.x.XSetWindowBackground(self.display, self.root, pixel)
         self.x.XClearWindow(self.display, self.root)
+        self.x.XSync(self.display, 0)
+
+    def open_window(self, rect: Rect, texts: dict[str, tuple[str, bytes]],
+                    pid: Optional[int] = None) -> int:
+        """A mapped top-level window of this client with text properties set
+        byte for byte ({"WM_NAME": ("STRING", b"Caf\\xe9")}), as any program
+        may set them; _NET_WM_PID when `pid` is given."""
+        x = self.x
+        xid = x.XCreateSimpleWindow(self.display, self.root, rect.x, rect.y, rect.width,
+                                    rect.height, 0, 0, 0xffffff)
+        for name, (type_name, data) in texts.items():
+            x.XChangeProperty(self.display, xid, x.XInternAtom(self.display, name.encode(), 0),
+                              x.XInternAtom(self.display, type_name.encode(), 0), 8, 0, data,
+                              len(data))
+        if pid is not None:
+            value = ctypes.c_long(pid)  # format 32 travels as long in Xlib
+            x.XChangeProperty(self.display, xid,
+                              x.XInternAtom(self.display, b"_NET_WM_PID", 0),
+                              x.XInternAtom(self.display, b"CARDINAL", 0), 32, 0,
+                              ctypes.cast(ctypes.byref(value), ctypes.c_char_p), 1)
+        x.XMapWindow(self.display, xid)
+        x.XSync(self.display, 0)
+        return xid
+
+    def destroy_window(self, xid: int) -> None:
+        self.x.XDestroyWindow(self.display, xid)
         self.x.XSync(self.display, 0)
 
     def request_close(self, xid: int) -> None:

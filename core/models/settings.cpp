@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/util/json_fields.h"
+
 namespace curtain_core::models::settings {
 
 namespace json = util::json;
@@ -29,73 +31,59 @@ std::vector<std::string> default_agent_whitelist() {
           "python3",     "node",     "bun",       "deno",      "playwright"};
 }
 
+namespace {
+
+constexpr auto kUnlockConfigFields = json::field_table(
+    "UnlockConfig", json::member("pinEnabled", &UnlockConfig::pin_enabled),
+    json::member("hasPinSet", &UnlockConfig::has_pin_set),
+    json::member("stealthBlindPin", &UnlockConfig::stealth_blind_pin),
+    json::member("biometricsEnabled", &UnlockConfig::biometrics_enabled),
+    json::member("allowEmergencyRecovery", &UnlockConfig::allow_emergency_recovery));
+
+constexpr auto kPowerConfigFields = json::field_table(
+    "PowerConfig", json::member("preventIdleSleep", &PowerConfig::prevent_idle_sleep),
+    json::member("clamshellKeepAwake", &PowerConfig::clamshell_keep_awake),
+    json::member("clamshellMinBatteryPct", &PowerConfig::clamshell_min_battery_pct));
+
+constexpr auto kCurtainSettingsFields = json::field_table(
+    "CurtainSettings", json::member("globalShortcut", &CurtainSettings::global_shortcut),
+    json::member("defaultMode", &CurtainSettings::default_mode),
+    json::member("defaultSolidColorHex", &CurtainSettings::default_solid_color_hex),
+    json::member("defaultTransparentTintPct", &CurtainSettings::default_transparent_tint_pct),
+    json::member("defaultCustomImageDataUrl", &CurtainSettings::default_custom_image_data_url),
+    json::member("defaultImageFit", &CurtainSettings::default_image_fit),
+    json::member("language", &CurtainSettings::language),
+    json::member("strictAgentWhitelist", &CurtainSettings::strict_agent_whitelist),
+    json::member("agentWhitelist", &CurtainSettings::agent_whitelist),
+    json::member("unlock", &CurtainSettings::unlock),
+    json::member("power", &CurtainSettings::power),
+    json::member("idleLockMinutes", &CurtainSettings::idle_lock_minutes),
+    json::member("extensions", &CurtainSettings::extensions));
+
+}  // namespace
+
 json::ReadResult read_json(const json::Value& v, UnlockConfig& out) {
-  return json::RecordReader("UnlockConfig")
-      .field("pinEnabled", out.pin_enabled)
-      .field("hasPinSet", out.has_pin_set)
-      .field("stealthBlindPin", out.stealth_blind_pin)
-      .field("biometricsEnabled", out.biometrics_enabled)
-      .field("allowEmergencyRecovery", out.allow_emergency_recovery)
-      .read(v);
+  return kUnlockConfigFields.read(v, out);
 }
 
 json::ReadResult read_json(const json::Value& v, PowerConfig& out) {
-  return json::RecordReader("PowerConfig")
-      .field("preventIdleSleep", out.prevent_idle_sleep)
-      .field("clamshellKeepAwake", out.clamshell_keep_awake)
-      .field("clamshellMinBatteryPct", out.clamshell_min_battery_pct)
-      .read(v);
+  return kPowerConfigFields.read(v, out);
 }
 
 json::ReadResult read_json(const json::Value& v, CurtainSettings& out) {
-  return json::RecordReader("CurtainSettings")
-      .field("globalShortcut", out.global_shortcut)
-      .field("defaultMode", out.default_mode)
-      .field("defaultSolidColorHex", out.default_solid_color_hex)
-      .field("defaultTransparentTintPct", out.default_transparent_tint_pct)
-      .field("defaultCustomImageDataUrl", out.default_custom_image_data_url)
-      .field("defaultImageFit", out.default_image_fit)
-      .field("language", out.language)
-      .field("strictAgentWhitelist", out.strict_agent_whitelist)
-      .field("agentWhitelist", out.agent_whitelist)
-      .field("unlock", out.unlock)
-      .field("power", out.power)
-      .field("idleLockMinutes", out.idle_lock_minutes)
-      .field("extensions", out.extensions)
-      .read(v);
+  return kCurtainSettingsFields.read(v, out);
 }
 
 void write_json(json::Stream& out, const UnlockConfig& u) {
-  json::ObjectStream(out)
-      .field("pinEnabled", u.pin_enabled)
-      .field("hasPinSet", u.has_pin_set)
-      .field("stealthBlindPin", u.stealth_blind_pin)
-      .field("biometricsEnabled", u.biometrics_enabled)
-      .field("allowEmergencyRecovery", u.allow_emergency_recovery);
+  kUnlockConfigFields.write(out, u);
 }
 
 void write_json(json::Stream& out, const PowerConfig& p) {
-  json::ObjectStream(out)
-      .field("preventIdleSleep", p.prevent_idle_sleep)
-      .field("clamshellKeepAwake", p.clamshell_keep_awake)
-      .field("clamshellMinBatteryPct", p.clamshell_min_battery_pct);
+  kPowerConfigFields.write(out, p);
 }
 
 void write_json(json::Stream& out, const CurtainSettings& s) {
-  json::ObjectStream(out)
-      .field("globalShortcut", s.global_shortcut)
-      .field("defaultMode", s.default_mode)
-      .field("defaultSolidColorHex", s.default_solid_color_hex)
-      .field("defaultTransparentTintPct", s.default_transparent_tint_pct)
-      .field("defaultCustomImageDataUrl", s.default_custom_image_data_url)
-      .field("defaultImageFit", s.default_image_fit)
-      .field("language", s.language)
-      .field("strictAgentWhitelist", s.strict_agent_whitelist)
-      .field("agentWhitelist", s.agent_whitelist)
-      .field("unlock", s.unlock)
-      .field("power", s.power)
-      .field("idleLockMinutes", s.idle_lock_minutes)
-      .field("extensions", s.extensions);
+  kCurtainSettingsFields.write(out, s);
 }
 
 util::Result<CurtainSettings, std::string> read_settings_text(std::string_view json_text) {

@@ -1,14 +1,28 @@
 #include "core/native/utf8.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include <nlohmann/json.hpp>
 
 namespace curtain_native {
 
+namespace {
+std::string compact_replacing(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+}  // namespace
+
 std::string valid_utf8(const std::string& text) {
   // The JSON writer already knows how to replace invalid sequences.
-  const std::string quoted =
-      nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  return nlohmann::json::parse(quoted).get<std::string>();
+  return nlohmann::json::parse(compact_replacing(nlohmann::json(text))).get<std::string>();
+}
+
+char* heap_json_text(const nlohmann::json& value) {
+  const std::string text = compact_replacing(value);
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
 }
 
 }  // namespace curtain_native

@@ -1,10 +1,11 @@
-// The shared state behind App and every handle: hooks, managed state,
-// windows, tray icons, shortcuts, the task pool and the backend it drives.
+// The shared state behind App and every handle: the run loop and its hooks,
+// managed state, the task pool and the backend it drives. Windows, tray
+// icons, shortcuts and the built-in commands each have a room of their own
+// (window_registry, tray_registry, shortcut_registry, builtin_commands);
+// AppCore checks the thread and the phase, then hands the call on.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,10 +15,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "builtin_commands.h"
 #include "deskapp/app.h"
 #include "deskapp/backend.h"
 #include "macsim/dispatch.h"
+#include "shortcut_registry.h"
 #include "task_pool.h"
+#include "tray_registry.h"
+#include "window_registry.h"
 
 namespace deskapp::detail {
 
@@ -74,17 +79,18 @@ class AppCore : public BackendHost, public std::enable_shared_from_this<AppCore>
   std::shared_ptr<void> find_state(const std::type_info& type) const;
   bool add_state(const std::type_info& type, std::shared_ptr<void> value);
 
+  // ---- the rooms, for what needs neither the main thread nor a handle ----
+  WindowRegistry& window_registry() { return windows_; }
+  const ShortcutRegistry& shortcut_registry() const { return shortcuts_; }
+
   // ---- windows ----
   Result<WebviewWindow> build_window(WindowConfig config, std::vector<WindowEventHandler> handlers);
   std::optional<WebviewWindow> find_window(std::string_view label);
   std::vector<WebviewWindow> windows();
   // The peer of window `id`; `change` requires the main thread.
   Result<std::shared_ptr<WindowPeer>> peer(std::string_view label, std::uint64_t id, bool change);
-  Result<macsim::NativeWindowHandle> native_window(std::string_view label, std::uint64_t id);
-  Result<WebviewUrl> window_url(std::string_view label, std::uint64_t id);
   Status close_window(std::string_view label, std::uint64_t id);
   Status destroy_window(std::string_view label, std::uint64_t id);
-  void add_window_handler(std::string_view label, std::uint64_t id, WindowEventHandler handler);
   Result<std::vector<Monitor>> monitors();
   Result<std::optional<Monitor>> primary_monitor();
 
@@ -104,7 +110,6 @@ class AppCore : public BackendHost, public std::enable_shared_from_this<AppCore>
   // ---- shortcuts ----
   Status register_shortcut(const Shortcut& shortcut, ShortcutHandler handler);
   Status unregister_shortcut(const Shortcut& shortcut);
-  bool is_shortcut_registered(const Shortcut& shortcut) const;
 
   // ---- BackendHost ----
   void page_invoked(const std::string& label, PageInvoke call) override;
@@ -118,24 +123,6 @@ class AppCore : public BackendHost, public std::enable_shared_from_this<AppCore>
   Result<ServedAsset> asset_requested(const std::string& label, const std::string& path) override;
 
  private:
-  struct WindowRecord {
-    std::uint64_t id = 0;
-    std::string label;
-    std::shared_ptr<WindowPeer> peer;
-    macsim::NativeWindowHandle native;
-    WebviewUrl url = WebviewUrl::app("index.html");
-    std::vector<WindowEventHandler> handlers;
-  };
-  struct TrayRecord {
-    TrayIconConfig config;
-    std::shared_ptr<TrayPeer> peer;
-    MenuEventHandler menu_handler;
-    TrayIconEventHandler icon_handler;
-  };
-  struct ShortcutRecord {
-    Shortcut shortcut;
-    ShortcutHandler handler;
-  };
   enum class Phase { kBuilt, kRunning, kEnded };
 
   void on_ready(std::optional<Error>& failure);
@@ -143,13 +130,10 @@ class AppCore : public BackendHost, public std::enable_shared_from_this<AppCore>
   void remove_window(const std::string& label, std::uint64_t id, bool tell_hooks);
   void dispatch_window_event(const std::string& label, std::uint64_t id, const WindowEvent& event);
   void send_run_event(const RunEvent& event);
-  void run_builtin(Invocation invocation);
   void teardown();
-  WindowRecord* record_locked(std::string_view label);
 
   const Context context_;
   const std::shared_ptr<Backend> backend_;
-  const bool shortcut_plugin_;
   std::shared_ptr<macsim::MainDispatcher> dispatcher_;
   TaskPool pool_;
 
@@ -164,11 +148,12 @@ class AppCore : public BackendHost, public std::enable_shared_from_this<AppCore>
   InvokeHandler invoke_handler_;
   WindowEventHandler window_hook_;
   RunEventHandler run_hook_;
-  std::vector<WindowRecord> windows_;  // creation order
-  std::map<std::string, TrayRecord, std::less<>> trays_;
-  std::vector<ShortcutRecord> shortcuts_;
-  std::uint64_t next_window_id_ = 0;
-  std::atomic<std::uint64_t> next_listener_id_{0};
+
+  // The rooms; each has its own leaf lock, never taken under mutex_.
+  WindowRegistry windows_;
+  TrayRegistry trays_;
+  ShortcutRegistry shortcuts_;
+  BuiltinCommands builtins_;
 };
 
 }  // namespace deskapp::detail

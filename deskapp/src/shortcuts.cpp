@@ -122,7 +122,7 @@ Status GlobalShortcuts::unregister(const Shortcut& shortcut) const {
 
 bool GlobalShortcuts::is_registered(const Shortcut& shortcut) const {
   auto core = core_.lock();
-  return core && core->is_shortcut_registered(shortcut);
+  return core && core->shortcut_registry().contains(shortcut);
 }
 
 }  // namespace deskapp

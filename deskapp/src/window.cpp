@@ -173,17 +173,18 @@ Status WebviewWindow::destroy() const {
 Result<macsim::NativeWindowHandle> WebviewWindow::native_window() const {
   auto core = core_.lock();
   if (!core) return app_gone();
-  return core->native_window(label_, id_);
+  return core->window_registry().native(label_, id_);
 }
 
 Result<WebviewUrl> WebviewWindow::url() const {
   auto core = core_.lock();
   if (!core) return app_gone();
-  return core->window_url(label_, id_);
+  return core->window_registry().url(label_, id_);
 }
 
 void WebviewWindow::on_window_event(WindowEventHandler handler) const {
-  if (auto core = core_.lock()) core->add_window_handler(label_, id_, std::move(handler));
+  if (auto core = core_.lock())
+    core->window_registry().add_handler(label_, id_, std::move(handler));
 }
 
 Status WebviewWindow::emit(std::string_view event, const Json& payload) const {

@@ -1,7 +1,21 @@
 // Wiring between the areas of the simulated world (not part of the interface).
 #pragma once
 
+#include <mutex>
+
 namespace macsim::detail {
+
+// Runs an area's refresh hook (the live desktop reading itself for a reader)
+// with a copy taken under the area's mutex, outside it.
+template <typename State>
+void run_refresh_hook(State& s) {
+  decltype(s.refresh) hook;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    hook = s.refresh;
+  }
+  if (hook) hook();
+}
 
 void reset_clock();
 void reset_commands();

@@ -13,20 +13,27 @@ struct State {
   std::optional<std::int32_t> frontmost;
   std::vector<control::Activation> activations;
   control::ActivationHook hook;
+  control::RefreshHook refresh;
 };
 State& state() {
   static State s;
   return s;
 }
+
+void refresh() {
+  macsim::detail::run_refresh_hook(state());
+}
 }  // namespace
 
 std::vector<RunningApplication> running_applications() {
+  refresh();
   State& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   return s.running;
 }
 
 std::vector<RunningApplication> with_bundle_identifier(const std::string& bundle_identifier) {
+  refresh();
   State& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   std::vector<RunningApplication> out;
@@ -37,6 +44,7 @@ std::vector<RunningApplication> with_bundle_identifier(const std::string& bundle
 }
 
 std::optional<RunningApplication> frontmost_application() {
+  refresh();
   State& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!s.frontmost) return std::nullopt;
@@ -84,6 +92,11 @@ void set_activation_hook(ActivationHook hook) {
   std::lock_guard<std::mutex> lock(s.mutex);
   s.hook = std::move(hook);
 }
+void set_refresh_hook(RefreshHook hook) {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.refresh = std::move(hook);
+}
 }  // namespace control
 }  // namespace macsim::running_apps
 
@@ -95,5 +108,6 @@ void reset_running_apps() {
   s.frontmost.reset();
   s.activations.clear();
   s.hook = nullptr;
+  s.refresh = nullptr;
 }
 }  // namespace macsim::detail

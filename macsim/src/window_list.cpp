@@ -21,10 +21,15 @@ struct State {
   std::uint64_t reads = 0;
   bool available = true;
   control::OrderHook hook;
+  control::RefreshHook refresh;
 };
 State& state() {
   static State s;
   return s;
+}
+
+void refresh() {
+  macsim::detail::run_refresh_hook(state());
 }
 
 // An own window as the server lists it: its frame (origin at the bottom left
@@ -53,6 +58,7 @@ std::vector<WindowInfo> copy_window_info(std::uint32_t options) {
 }
 
 std::optional<std::vector<WindowInfo>> copy_window_list(std::uint32_t options) {
+  refresh();
   const double height = first_screen_height();
   const std::int32_t pid = processes::own_pid();
   State& s = state();
@@ -128,6 +134,11 @@ void set_order_hook(OrderHook hook) {
   std::lock_guard<std::mutex> lock(s.mutex);
   s.hook = std::move(hook);
 }
+void set_refresh_hook(RefreshHook hook) {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.refresh = std::move(hook);
+}
 }  // namespace control
 }  // namespace macsim::window_list
 
@@ -140,5 +151,6 @@ void reset_window_list() {
   s.reads = 0;
   s.available = true;
   s.hook = nullptr;
+  s.refresh = nullptr;
 }
 }  // namespace macsim::detail

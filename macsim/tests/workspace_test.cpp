@@ -96,5 +96,40 @@ TEST(WindowServerTest, TheOrderHookSeesEveryOrdering) {
   reset();
 }
 
+// The live desktop reads itself when someone reads, on the reader's thread:
+// the hook runs before each read of the system faces, outside macsim's
+// lock (it feeds the lists it is asked for), and not for the control side.
+TEST(WorkspaceTest, ReadsRunTheRefreshHooksFirst) {
+  reset();
+  int window_reads = 0, app_reads = 0;
+  window_list::control::set_refresh_hook([&] {
+    ++window_reads;
+    window_list::WindowInfo w;
+    w.number = static_cast<std::uint32_t>(window_reads);
+    window_list::control::set_windows({w});
+  });
+  running_apps::control::set_refresh_hook([&] {
+    ++app_reads;
+    running_apps::RunningApplication app;
+    app.pid = 40 + app_reads;
+    running_apps::control::set_running({app});
+    running_apps::control::set_frontmost(app.pid);
+  });
+  EXPECT_EQ(window_list::copy_window_info(window_list::kOptionAll).front().number, 1u);
+  EXPECT_EQ(window_list::copy_window_list(window_list::kOptionAll)->front().number, 2u);
+  EXPECT_EQ(running_apps::running_applications().front().pid, 41);
+  EXPECT_EQ(running_apps::frontmost_application()->pid, 42);
+  EXPECT_EQ(running_apps::with_bundle_identifier("").front().pid, 43);
+  window_list::control::set_windows({});
+  running_apps::control::set_running({});
+  EXPECT_EQ(window_reads, 2);
+  EXPECT_EQ(app_reads, 3);
+  reset();
+  EXPECT_TRUE(window_list::copy_window_info(window_list::kOptionAll).empty());
+  EXPECT_EQ(window_reads, 2);
+  EXPECT_TRUE(running_apps::running_applications().empty());
+  EXPECT_EQ(app_reads, 3);
+}
+
 }  // namespace
 }  // namespace macsim

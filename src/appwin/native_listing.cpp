@@ -1,11 +1,11 @@
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/native/utf8.h"
 #include "macsim/processes.h"
 #include "macsim/running_apps.h"
 #include "macsim/window_list.h"
@@ -18,8 +18,6 @@ using hushcurtain_apex_lib::apex_platform::kOwnBundlePrefix;
 namespace apps = macsim::running_apps;
 namespace wl = macsim::window_list;
 
-constexpr const char* kWindowsFallback =
-    R"({"frontmost_bundle_id":"","frontmost_pid":-1,"windows":[]})";
 // Windows smaller than this are panels, badges and the like.
 constexpr double kMinWidth = 120;
 constexpr double kMinHeight = 80;
@@ -27,21 +25,6 @@ constexpr double kMinAlpha = 0.05;
 
 bool is_own_bundle(const std::string& bundle_id) {
   return bundle_id.starts_with(kOwnBundlePrefix);
-}
-
-char* heap_copy(const std::string& text) {
-  char* out = static_cast<char*>(std::malloc(text.size() + 1));
-  if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
-  return out;
-}
-
-// Compact text, or the fallback when it cannot be made (invalid UTF-8).
-std::string text_or(const nlohmann::json& value, const char* fallback) {
-  try {
-    return value.dump();
-  } catch (const nlohmann::json::exception&) {
-    return fallback;
-  }
 }
 
 }  // namespace
@@ -63,7 +46,7 @@ extern "C" char* apex_macos_list_running_apps_json(void) {
          {"is_frontmost", app.pid == front_pid},
          {"is_hidden", app.hidden}});
   }
-  return heap_copy(text_or(list, "[]"));
+  return curtain_native::heap_json_text(list);
 }
 
 extern "C" char* apex_macos_list_onscreen_windows_json(void) {
@@ -97,7 +80,7 @@ extern "C" char* apex_macos_list_onscreen_windows_json(void) {
                        {"height", w.bounds->height}});
   }
   result["windows"] = std::move(windows);
-  return heap_copy(text_or(result, kWindowsFallback));
+  return curtain_native::heap_json_text(result);
 }
 
 extern "C" void apex_macos_free_cstr(char* text) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/native/utf8.h"
 #include "core/util/unicode.h"
 #include "macsim/bluetooth.h"
 #include "macsim/bundle.h"
@@ -31,7 +32,6 @@ constexpr double kWindowS = 30.0;
 constexpr int kLowestRssi = -126;
 constexpr int kHighestRssi = -1;
 constexpr const char* kQueueLabel = "com.hushcurtain.apex.ble";
-constexpr const char* kAnswerFallback = R"({"state":"starting","devices":[]})";
 
 struct HeardSample {
   double time_s;  // wall clock, seconds since the epoch
@@ -157,14 +157,6 @@ bool may_use_bluetooth() {
   return macsim::bundle::main_bundle_path().ends_with(".app");
 }
 
-char* json_cstr(const nlohmann::json& value, const char* fallback) {
-  try {
-    return ::strdup(value.dump().c_str());
-  } catch (const nlohmann::json::exception&) {
-    return ::strdup(fallback);
-  }
-}
-
 namespace testing {
 void reset_shared_listener() {
   std::shared_ptr<CurtainBleListener> old;
@@ -192,5 +184,5 @@ extern "C" char* apex_macos_ble_listen_json(int listen) {
       answer = listener->snapshot();
     });
   }
-  return native::json_cstr(answer, native::kAnswerFallback);
+  return curtain_native::heap_json_text(answer);
 }

@@ -10,10 +10,6 @@ namespace hushcurtain_apex_lib::apex_platform::bluetooth::native {
 // responsible process, or where the system cannot tell, a bundled ".app").
 bool may_use_bluetooth();
 
-// A heap copy (strdup) of the value's compact JSON text, or of the fallback
-// when it cannot be written.
-char* json_cstr(const nlohmann::json& value, const char* fallback);
-
 namespace testing {
 // Drops the process's listener (and with it its central), so that the next
 // poll starts from no listener. Only between test cases.

@@ -1,5 +1,6 @@
 // The paired Bluetooth devices from IOBluetooth, with their connection state
 // and, for a connected device, its RSSI. Holds nothing between calls.
+#include "core/native/utf8.h"
 #include "macsim/bluetooth.h"
 #include "src/bluetooth/apex_macos_bluetooth.h"
 #include "src/bluetooth/native_bluetooth.h"
@@ -27,5 +28,5 @@ extern "C" char* apex_macos_paired_bluetooth_json(void) {
       devices.push_back(std::move(device));
     }
   }
-  return native::json_cstr({{"devices", std::move(devices)}}, "{}");
+  return curtain_native::heap_json_text({{"devices", std::move(devices)}});
 }

@@ -1,5 +1,7 @@
 #include "src/extensions/ext_settings.h"
 
+#include "core/util/json_fields.h"
+
 namespace hushcurtain_apex_lib::apex_impl {
 
 namespace json = curtain_core::util::json;
@@ -13,89 +15,84 @@ std::string default_image_fit() {
   return curtain_core::models::settings::default_image_fit();
 }
 
+namespace {
+
+constexpr auto kScreenConfigOverrideFields = json::field_table(
+    "ScreenConfigOverride",
+    json::member("hardwareId", &ScreenConfigOverride::hardware_id, kRequired),
+    json::member("screenName", &ScreenConfigOverride::screen_name, kRequired),
+    json::member("enabledCustomAppearance", &ScreenConfigOverride::enabled_custom_appearance,
+                 kRequired),
+    json::member("mode", &ScreenConfigOverride::mode, kRequired),
+    json::member("solidColorHex", &ScreenConfigOverride::solid_color_hex),
+    json::member("customImageDataUrl", &ScreenConfigOverride::custom_image_data_url),
+    json::member("imageFit", &ScreenConfigOverride::image_fit),
+    json::member("showAgentHud", &ScreenConfigOverride::show_agent_hud));
+
+constexpr auto kDifferentialCurtainsConfigFields = json::field_table(
+    "DifferentialCurtainsConfig",
+    json::member("showAgentHudOnDefault", &DifferentialCurtainsConfig::show_agent_hud_on_default),
+    json::member("screenOverrides", &DifferentialCurtainsConfig::screen_overrides));
+
+constexpr auto kHotspotPointFields = json::field_table(
+    "HotspotPoint", json::member("id", &HotspotPoint::id, kRequired),
+    json::member("screenHardwareId", &HotspotPoint::screen_hardware_id, kRequired),
+    json::member("screenName", &HotspotPoint::screen_name, kRequired),
+    json::member("xNorm", &HotspotPoint::x_norm, kRequired),
+    json::member("yNorm", &HotspotPoint::y_norm, kRequired),
+    json::member("radiusPx", &HotspotPoint::radius_px, kRequired));
+
+constexpr auto kHotspotExtConfigFields =
+    json::field_table("HotspotExtConfig", json::member("enabled", &HotspotExtConfig::enabled),
+                      json::member("points", &HotspotExtConfig::points));
+
+constexpr auto kDisplayGateExtConfigFields = json::field_table(
+    "DisplayGateExtConfig",
+    json::member("boundVerificationScreenId", &DisplayGateExtConfig::bound_verification_screen_id),
+    json::member("boundVerificationScreenName",
+                 &DisplayGateExtConfig::bound_verification_screen_name),
+    json::member("strictUnplugLockdown", &DisplayGateExtConfig::strict_unplug_lockdown));
+
+}  // namespace
+
 json::ReadResult read_json(const json::Value& v, ScreenConfigOverride& out) {
-  return json::RecordReader("ScreenConfigOverride")
-      .field("hardwareId", out.hardware_id, kRequired)
-      .field("screenName", out.screen_name, kRequired)
-      .field("enabledCustomAppearance", out.enabled_custom_appearance, kRequired)
-      .field("mode", out.mode, kRequired)
-      .field("solidColorHex", out.solid_color_hex)
-      .field("customImageDataUrl", out.custom_image_data_url)
-      .field("imageFit", out.image_fit)
-      .field("showAgentHud", out.show_agent_hud)
-      .read(v);
+  return kScreenConfigOverrideFields.read(v, out);
 }
 
 json::ReadResult read_json(const json::Value& v, DifferentialCurtainsConfig& out) {
-  return json::RecordReader("DifferentialCurtainsConfig")
-      .field("showAgentHudOnDefault", out.show_agent_hud_on_default)
-      .field("screenOverrides", out.screen_overrides)
-      .read(v);
+  return kDifferentialCurtainsConfigFields.read(v, out);
 }
 
 json::ReadResult read_json(const json::Value& v, HotspotPoint& out) {
-  return json::RecordReader("HotspotPoint")
-      .field("id", out.id, kRequired)
-      .field("screenHardwareId", out.screen_hardware_id, kRequired)
-      .field("screenName", out.screen_name, kRequired)
-      .field("xNorm", out.x_norm, kRequired)
-      .field("yNorm", out.y_norm, kRequired)
-      .field("radiusPx", out.radius_px, kRequired)
-      .read(v);
+  return kHotspotPointFields.read(v, out);
 }
 
 json::ReadResult read_json(const json::Value& v, HotspotExtConfig& out) {
-  return json::RecordReader("HotspotExtConfig")
-      .field("enabled", out.enabled)
-      .field("points", out.points)
-      .read(v);
+  return kHotspotExtConfigFields.read(v, out);
 }
 
 json::ReadResult read_json(const json::Value& v, DisplayGateExtConfig& out) {
-  return json::RecordReader("DisplayGateExtConfig")
-      .field("boundVerificationScreenId", out.bound_verification_screen_id)
-      .field("boundVerificationScreenName", out.bound_verification_screen_name)
-      .field("strictUnplugLockdown", out.strict_unplug_lockdown)
-      .read(v);
+  return kDisplayGateExtConfigFields.read(v, out);
 }
 
 void write_json(json::Stream& out, const ScreenConfigOverride& o) {
-  json::ObjectStream(out)
-      .field("hardwareId", o.hardware_id)
-      .field("screenName", o.screen_name)
-      .field("enabledCustomAppearance", o.enabled_custom_appearance)
-      .field("mode", o.mode)
-      .field("solidColorHex", o.solid_color_hex)
-      .field("customImageDataUrl", o.custom_image_data_url)
-      .field("imageFit", o.image_fit)
-      .field("showAgentHud", o.show_agent_hud);
+  kScreenConfigOverrideFields.write(out, o);
 }
 
 void write_json(json::Stream& out, const DifferentialCurtainsConfig& c) {
-  json::ObjectStream(out)
-      .field("showAgentHudOnDefault", c.show_agent_hud_on_default)
-      .field("screenOverrides", c.screen_overrides);
+  kDifferentialCurtainsConfigFields.write(out, c);
 }
 
 void write_json(json::Stream& out, const HotspotPoint& p) {
-  json::ObjectStream(out)
-      .field("id", p.id)
-      .field("screenHardwareId", p.screen_hardware_id)
-      .field("screenName", p.screen_name)
-      .field("xNorm", p.x_norm)
-      .field("yNorm", p.y_norm)
-      .field("radiusPx", p.radius_px);
+  kHotspotPointFields.write(out, p);
 }
 
 void write_json(json::Stream& out, const HotspotExtConfig& c) {
-  json::ObjectStream(out).field("enabled", c.enabled).field("points", c.points);
+  kHotspotExtConfigFields.write(out, c);
 }
 
 void write_json(json::Stream& out, const DisplayGateExtConfig& c) {
-  json::ObjectStream(out)
-      .field("boundVerificationScreenId", c.bound_verification_screen_id)
-      .field("boundVerificationScreenName", c.bound_verification_screen_name)
-      .field("strictUnplugLockdown", c.strict_unplug_lockdown);
+  kDisplayGateExtConfigFields.write(out, c);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "src/services/window_lock_records.h"
 
+#include "core/util/json_fields.h"
+
 namespace hushcurtain_apex_lib::apex_services {
 
 std::string default_quick_shortcut() {
@@ -12,48 +14,43 @@ std::string default_window_theme() {
   return std::string(kDefaultWindowTheme);
 }
 
+namespace {
+
+constexpr auto kWindowLockGlobalSettingsFields = json::field_table(
+    "WindowLockGlobalSettings",
+    json::member("quickShortcutEnabled", &WindowLockGlobalSettings::quick_shortcut_enabled),
+    json::member("quickShortcut", &WindowLockGlobalSettings::quick_shortcut),
+    json::member("quickLockScope", &WindowLockGlobalSettings::quick_lock_scope),
+    json::member("defaultCurtainTheme", &WindowLockGlobalSettings::default_curtain_theme),
+    json::member("defaultAllowAgentClickThrough",
+                 &WindowLockGlobalSettings::default_allow_agent_click_through),
+    json::member("defaultInactiveDelaySec", &WindowLockGlobalSettings::default_inactive_delay_sec));
+
+constexpr auto kAutoLockAppRuleFields = json::field_table(
+    "AutoLockAppRule", json::member("id", &AutoLockAppRule::id, json::kRequired),
+    json::member("bundleId", &AutoLockAppRule::bundle_id, json::kRequired),
+    json::member("appName", &AutoLockAppRule::app_name, json::kRequired),
+    json::member("enabled", &AutoLockAppRule::enabled, json::kRequired),
+    json::member("themeOverride", &AutoLockAppRule::theme_override),
+    json::member("customPasswordHash", &AutoLockAppRule::custom_password_hash),
+    json::member("allowAgentClickThrough", &AutoLockAppRule::allow_agent_click_through));
+
+}  // namespace
+
 json::ReadResult read_json(const json::Value& v, WindowLockGlobalSettings& out) {
-  return json::RecordReader("WindowLockGlobalSettings")
-      .field("quickShortcutEnabled", out.quick_shortcut_enabled)
-      .field("quickShortcut", out.quick_shortcut)
-      .field("quickLockScope", out.quick_lock_scope)
-      .field("defaultCurtainTheme", out.default_curtain_theme)
-      .field("defaultAllowAgentClickThrough", out.default_allow_agent_click_through)
-      .field("defaultInactiveDelaySec", out.default_inactive_delay_sec)
-      .read(v);
+  return kWindowLockGlobalSettingsFields.read(v, out);
 }
 
 json::ReadResult read_json(const json::Value& v, AutoLockAppRule& out) {
-  return json::RecordReader("AutoLockAppRule")
-      .field("id", out.id, json::kRequired)
-      .field("bundleId", out.bundle_id, json::kRequired)
-      .field("appName", out.app_name, json::kRequired)
-      .field("enabled", out.enabled, json::kRequired)
-      .field("themeOverride", out.theme_override)
-      .field("customPasswordHash", out.custom_password_hash)
-      .field("allowAgentClickThrough", out.allow_agent_click_through)
-      .read(v);
+  return kAutoLockAppRuleFields.read(v, out);
 }
 
 void write_json(json::Stream& out, const WindowLockGlobalSettings& s) {
-  json::ObjectStream(out)
-      .field("quickShortcutEnabled", s.quick_shortcut_enabled)
-      .field("quickShortcut", s.quick_shortcut)
-      .field("quickLockScope", s.quick_lock_scope)
-      .field("defaultCurtainTheme", s.default_curtain_theme)
-      .field("defaultAllowAgentClickThrough", s.default_allow_agent_click_through)
-      .field("defaultInactiveDelaySec", s.default_inactive_delay_sec);
+  kWindowLockGlobalSettingsFields.write(out, s);
 }
 
 void write_json(json::Stream& out, const AutoLockAppRule& r) {
-  json::ObjectStream(out)
-      .field("id", r.id)
-      .field("bundleId", r.bundle_id)
-      .field("appName", r.app_name)
-      .field("enabled", r.enabled)
-      .field("themeOverride", r.theme_override)
-      .field("customPasswordHash", r.custom_password_hash)
-      .field("allowAgentClickThrough", r.allow_agent_click_through);
+  kAutoLockAppRuleFields.write(out, r);
 }
 
 }  // namespace hushcurtain_apex_lib::apex_services

@@ -195,6 +195,42 @@ TEST_F(AppListingTest, WithoutTheWindowListTheFrontmostValuesStillGoOut) {
                                     {"windows", json::array()}}));
 }
 
+// Other programs name their windows and themselves as they like: one text
+// that is not UTF-8 (a Latin-1 "Caf\xe9", a cut sequence) is written with
+// U+FFFD in its place and costs neither its record nor the others.
+TEST_F(AppListingTest, TextsThatAreNotUtf8AreReplacedNotTheWholeAnswer) {
+  macsim::running_apps::control::set_running({
+      app(10, "com.example.caf\xe9", "Caf\xe9"),
+      app(11, "com.example.editor", "Editor \xe2\x82"),
+      app(12, "com.example.plain", "Plain"),
+  });
+  macsim::running_apps::control::set_frontmost(10);
+  auto latin1 = window(1, 10, {0, 0, 400, 300});
+  latin1.name = "Caf\xe9";
+  auto cut = window(2, 11, {0, 0, 400, 300});
+  cut.owner_name = "\xff\xfe";
+  cut.name = "Editor \xe2\x82";
+  macsim::window_list::control::set_windows({latin1, cut, window(3, 12, {0, 0, 400, 300})});
+
+  const std::string kReplaced = "\xef\xbf\xbd";
+  const auto apps = platform::list_running_apps();
+  ASSERT_EQ(apps.size(), 3u);
+  EXPECT_EQ(apps[0].name, "Caf" + kReplaced);
+  EXPECT_EQ(apps[0].bundle_id, "com.example.caf" + kReplaced);
+  EXPECT_TRUE(apps[0].is_frontmost);
+  EXPECT_EQ(apps[1].name, "Editor " + kReplaced);
+  EXPECT_EQ(apps[2].name, "Plain");
+
+  const auto snap = platform::list_onscreen_windows();
+  EXPECT_EQ(snap.frontmost_bundle_id, "com.example.caf" + kReplaced);
+  ASSERT_EQ(snap.windows.size(), 3u);
+  EXPECT_EQ(snap.windows[0].title, "Caf" + kReplaced);
+  EXPECT_EQ(snap.windows[0].window_id, 1u);
+  EXPECT_EQ(snap.windows[1].owner_name, kReplaced + kReplaced);
+  EXPECT_EQ(snap.windows[1].title, "Editor " + kReplaced);
+  EXPECT_EQ(snap.windows[2].title, "Title 3");
+}
+
 // A heap copy, as a native hands its texts out.
 char* native_text(const std::string& text) {
   char* out = static_cast<char*>(std::malloc(text.size() + 1));

@@ -1,4 +1,5 @@
 #include "core/util/json.h"
+#include "core/util/json_fields.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -214,6 +215,42 @@ TEST(RecordReader, AnAliasReadsTheFieldAndCountsAsItsKey) {
       EXPECT_EQ(s.error(), c.error) << c.text;
     }
   }
+}
+
+// A record read and written from one field table.
+struct Tabled {
+  std::string id;
+  std::int64_t count = 4;
+  std::optional<std::string> note;
+};
+
+constexpr auto kTabledFields =
+    field_table("Tabled", member("id", &Tabled::id, kRequired), member("count", &Tabled::count),
+                member("note", &Tabled::note, kOptional));
+
+ReadResult read_json(const Value& v, Tabled& t) {
+  return kTabledFields.read(v, t);
+}
+void write_json(Stream& out, const Tabled& t) {
+  kTabledFields.write(out, t);
+}
+
+TEST(FieldTable, ReadsByTheRecordReadersRulesAndWritesInTableOrder) {
+  auto lenient = read_text<Tabled>(R"({"note":"n","id":"a"})");
+  ASSERT_TRUE(lenient.ok()) << lenient.error();
+  EXPECT_EQ(lenient->count, 4);  // missing: default kept
+  EXPECT_EQ(to_text(*lenient), R"({"id":"a","count":4,"note":"n"})");
+
+  auto missing = read_text<Tabled>(R"({"count":1})");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "missing field `id`");
+  auto wrong = read_text<Tabled>(R"({"id":"a","count":"1"})");
+  ASSERT_FALSE(wrong.ok());
+  EXPECT_THAT(wrong.error(), HasSubstr("expected i64"));
+
+  auto array_form = read_text<Tabled>(R"(["b",9,null])");
+  ASSERT_TRUE(array_form.ok()) << array_form.error();
+  EXPECT_EQ(to_text(*array_form), R"({"id":"b","count":9,"note":null})");
 }
 
 }  // namespace

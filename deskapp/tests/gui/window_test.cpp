@@ -3,8 +3,10 @@
 
 #include <gtk/gtk.h>
 
+#include <array>
 #include <atomic>
 #include <thread>
+#include <utility>
 
 #include "gtk_window.h"
 #include "gui_harness.h"
@@ -34,7 +36,9 @@ TEST(GuiWindow, ShieldShapedWindowsAreUndecoratedTransparentAndPlaced) {
 
     struct Shape {
       std::string title;
-      bool decorated, rgba, paintable, focus_on_map, resizable, visible;
+      bool decorated, rgba, paintable, focus_on_map, visible;
+      // What the window manager reads: equal bounds, the user cannot resize.
+      std::optional<std::array<int, 4>> bounds;
     };
     auto shape = s.on_main([&] {
       GtkWindow* w = s.backend->shared()->peer_labelled("curtain-shield-X")->window();
@@ -44,8 +48,8 @@ TEST(GuiWindow, ShieldShapedWindowsAreUndecoratedTransparentAndPlaced) {
                    gtk_widget_get_visual(GTK_WIDGET(w)) == gdk_screen_get_rgba_visual(screen),
                    static_cast<bool>(gtk_widget_get_app_paintable(GTK_WIDGET(w))),
                    static_cast<bool>(gtk_window_get_focus_on_map(w)),
-                   static_cast<bool>(gtk_window_get_resizable(w)),
-                   static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(w)))};
+                   static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(w))),
+                   size_bounds(gtk_widget_get_window(GTK_WIDGET(w)))};
     });
     ASSERT_TRUE(shape.ok());
     EXPECT_EQ(shape.value().title, "Curtain Shield");
@@ -53,7 +57,7 @@ TEST(GuiWindow, ShieldShapedWindowsAreUndecoratedTransparentAndPlaced) {
     EXPECT_TRUE(shape.value().rgba);
     EXPECT_TRUE(shape.value().paintable);
     EXPECT_FALSE(shape.value().focus_on_map);
-    EXPECT_FALSE(shape.value().resizable);
+    EXPECT_EQ(shape.value().bounds, (std::array<int, 4>{300, 200, 300, 200}));
     EXPECT_TRUE(shape.value().visible);
 
     EXPECT_TRUE(eventually([&] {
@@ -94,6 +98,51 @@ TEST(GuiWindow, ShieldShapedWindowsAreUndecoratedTransparentAndPlaced) {
       return window.outer_position().value_or({}) == PhysicalPosition{10, 20} &&
              window.inner_size().value_or({}) == PhysicalSize{320, 240};
     }));
+  });
+  ASSERT_TRUE(ran.ok()) << ran.error().message;
+}
+
+// A window the user may not resize (a window cover) is still sized by the
+// program, smaller as well as bigger, after its page has laid out at the
+// bigger size: GTK would otherwise keep the web view's natural size.
+TEST(GuiWindow, AWindowTheUserMayNotResizeFollowsTheProgramBothWays) {
+  GuiSession s(Builder(), fixture_context());
+  ASSERT_TRUE(s.built()) << s.build_error.message;
+  auto ran = s.run([&] {
+    auto cover = s.open("cover", "index.html", [](auto& b) {
+      b.title("Cover").position(40, 40).inner_size(300, 200).resizable(false).decorations(false);
+    });
+    ASSERT_TRUE(cover.ok()) << cover.error().message;
+    ASSERT_TRUE(s.wait_for_page("cover").ok());
+    auto shown = [&] {
+      auto size = s.on_main([&] {
+        GtkWindow* w = s.backend->shared()->peer_labelled("cover")->window();
+        GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w));
+        return std::pair{gdk_window_get_width(g), gdk_window_get_height(g)};
+      });
+      return size.ok() ? size.value() : std::pair{0, 0};
+    };
+    auto bounds = [&] {
+      auto b = s.on_main([&] {
+        GtkWindow* w = s.backend->shared()->peer_labelled("cover")->window();
+        return size_bounds(gtk_widget_get_window(GTK_WIDGET(w)));
+      });
+      return b.ok() ? b.value() : std::nullopt;
+    };
+    for (const auto& size : {std::pair{700, 500}, std::pair{200, 120}, std::pair{420, 260}}) {
+      const int width = size.first;
+      const int height = size.second;
+      ASSERT_TRUE(s.on_main([&] { return cover.value().set_size(physical_size(width, height)); })
+                      .value()
+                      .ok());
+      EXPECT_TRUE(eventually([&] { return shown() == size; }, 3s))
+          << width << "x" << height << " shown as " << shown().first << "x" << shown().second;
+      EXPECT_EQ(bounds(), (std::array<int, 4>{width, height, width, height}));
+      // The page lays out at this size before the next change.
+      EXPECT_TRUE(
+          s.wait_until("cover", "return window.innerWidth === " + std::to_string(width) + ";")
+              .ok());
+    }
   });
   ASSERT_TRUE(ran.ok()) << ran.error().message;
 }

@@ -62,5 +62,12 @@ std::vector<Activation> activations();
 using ActivationHook = std::function<void(const RunningApplication&, std::uint64_t options)>;
 void set_activation_hook(ActivationHook hook);
 
+// Called at the start of every read of the system face (running
+// applications, by bundle identifier, frontmost), outside macsim's lock and
+// on the reader's thread. The real desktop reads itself through it only
+// while someone asks, instead of on a timer.
+using RefreshHook = std::function<void()>;
+void set_refresh_hook(RefreshHook hook);
+
 }  // namespace control
 }  // namespace macsim::running_apps

@@ -67,6 +67,12 @@ using OrderHook =
     std::function<void(const NativeWindow& window, OrderingMode mode, std::uint32_t relative_to)>;
 void set_order_hook(OrderHook hook);
 
+// Called at the start of every list read (copy_window_list and
+// copy_window_info), outside macsim's lock and on the reader's thread. The
+// real desktop reads itself through it only while someone asks.
+using RefreshHook = std::function<void()>;
+void set_refresh_hook(RefreshHook hook);
+
 }  // namespace control
 
 namespace detail {

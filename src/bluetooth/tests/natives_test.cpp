@@ -198,4 +198,27 @@ TEST_F(NativesTest, PairedDevices) {
   EXPECT_TRUE(bt::take_paired(apex_macos_paired_bluetooth_json()).empty());
 }
 
+// Device names come from the air and from the system's pairing list as any
+// bytes: one that is not UTF-8 is written with U+FFFD, the rest as they are.
+TEST_F(NativesTest, NamesThatAreNotUtf8AreReplacedNotTheWholeAnswer) {
+  const std::string kReplaced = "\xef\xbf\xbd";
+  sim::control::set_paired(std::vector<sim::PairedEntry>{
+      {true, "aa:bb:cc:dd:ee:01", "Caf\xe9 Watch", true, -60},
+      {true, "aa:bb:cc:dd:ee:02", "Phone", false, -60},
+  });
+  EXPECT_EQ(bt::take_paired(apex_macos_paired_bluetooth_json()),
+            (std::vector<bt::PairedDevice>{
+                {"AA:BB:CC:DD:EE:01", "Caf" + kReplaced + " Watch", true, -60},
+                {"AA:BB:CC:DD:EE:02", "Phone", false, std::nullopt},
+            }));
+
+  listening();
+  hear("p1", "Tag \xf0\x9f", -60);
+  hear("p2", "Keys", -61);
+  const auto heard = poll(true);
+  EXPECT_EQ(heard.state, ListenState::kOn);
+  EXPECT_EQ(samples_of(heard, "Tag " + kReplaced), (std::vector<bt::Sample>{{0, -60}}));
+  EXPECT_EQ(samples_of(heard, "Keys"), (std::vector<bt::Sample>{{0, -61}}));
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 import { MonitorCheck, MousePointerClick } from "lucide-react";
 import { useState, type MouseEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { Link, Row, Section, Select, SliderRow, SwitchRow } from "../controls";
+import { InstantSliderRow, Link, Row, Section, Select, SwitchRow } from "../controls";
 import type { SectionProps } from "../extension/types";
 import { MAX_SPOTS, readGate, readHotspot, withGate, withHotspot, withPoint } from "./unlockExtensions";
 
@@ -58,7 +58,8 @@ function ClickSpots({ snapshot, updateSettings }: SectionProps) {
       />
       {config.enabled && (
         <>
-          <SliderRow
+          {/* The size is the page's own, not saved: a spot placed right after a move gets the size shown. */}
+          <InstantSliderRow
             title={t("apex:hotspot.size")}
             value={size}
             min={30}
@@ -66,6 +67,7 @@ function ClickSpots({ snapshot, updateSettings }: SectionProps) {
             step={1}
             format={(value) => t("apex:pixels", { value })}
             change={setSize}
+            testId="spot-size"
           />
           {display && (
             <Row title={t("apex:gate.display")}>

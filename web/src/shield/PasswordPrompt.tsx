@@ -1,4 +1,5 @@
 import { useTranslation } from "react-i18next";
+import { keyPlatform } from "../format/platform";
 import { useTranslateText } from "../i18n/useTranslateText";
 import type { FullAppSnapshot } from "../models/records";
 import { PanelRow } from "./PanelBand";
@@ -27,7 +28,7 @@ function Dots({ count }: { count: number }) {
 
 function Legend({ snapshot }: { snapshot: FullAppSnapshot }) {
   const { t } = useTranslation();
-  const words = keyLegend(snapshot.capabilities.os);
+  const words = keyLegend(snapshot.capabilities.os, keyPlatform());
   const entries: Array<[string, string]> = [[words.enter, t("app:common.unlock")]];
   if (snapshot.capabilities.biometricsAvailable && snapshot.settings.unlock.biometricsEnabled) {
     entries.push([words.biometricKey, t("app:shield.use", { name: words.biometricName })]);

@@ -60,9 +60,13 @@ describe("lock screen inputs", () => {
     expect(keyText(key)).toBe(text);
   });
 
-  it("words the legend for Windows only there", () => {
-    expect(keyLegend("windows").biometricName).toBe("Windows Hello");
-    for (const os of ["macos", "linux"]) expect(keyLegend(os)).toEqual({ enter: "Return", biometricKey: "⌘T", biometricName: "Touch ID" });
+  // The backend reports "macos" on every desktop it stands in for, so the keys follow the web view's system.
+  it.each([
+    ["macos", "mac", { enter: "Return", biometricKey: "⌘T", biometricName: "Touch ID" }],
+    ["macos", "other", { enter: "Enter", biometricKey: "Ctrl+T", biometricName: "Touch ID" }],
+    ["windows", "windows", { enter: "Enter", biometricKey: "Ctrl+T", biometricName: "Windows Hello" }],
+  ] as const)("words the legend for %s on a %s keyboard", (os, platform, words) => {
+    expect(keyLegend(os, platform)).toEqual(words);
   });
 
   it("makes only the bound display a verification screen", () => {

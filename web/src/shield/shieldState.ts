@@ -1,5 +1,7 @@
 // What the lock screen of one display shows, derived from the snapshot alone.
+import type { KeyPlatform } from "../format/platform";
 import type { FullAppSnapshot, ResolvedCurtainContent } from "../models/records";
+import { biometricKeys, returnKeyName } from "../platform/keyHints";
 
 export type BottomPanel = "anyKey" | "reconnect" | "prompt" | "inUse" | null;
 
@@ -32,9 +34,14 @@ export function chooseBottomPanel(snapshot: FullAppSnapshot, mode: string, verif
   return IN_USE_MODES.has(mode) ? "inUse" : null;
 }
 
-/** The platform's words for the prompt's key legend. */
-export function keyLegend(os: string): { enter: string; biometricKey: string; biometricName: string } {
-  return os === "windows"
-    ? { enter: "Enter", biometricKey: "Ctrl+T", biometricName: "Windows Hello" }
-    : { enter: "Return", biometricKey: "⌘T", biometricName: "Touch ID" };
+/**
+ * The prompt's key legend: the keys as the web view's keyboard names them,
+ * the biometric unlock by the backend's system.
+ */
+export function keyLegend(os: string, platform: KeyPlatform): { enter: string; biometricKey: string; biometricName: string } {
+  return {
+    enter: returnKeyName(platform),
+    biometricKey: biometricKeys(platform).label,
+    biometricName: os === "windows" ? "Windows Hello" : "Touch ID",
+  };
 }

@@ -7,9 +7,11 @@ export const DEBOUNCE_MS = 300;
  * (sliders, text): shown at once, committed `delay` ms after the last change.
  * A pending commit runs at once when the control goes away.
  *
- * When a commit returns a promise, the copy shows the outside value again
- * once it settles, so a refused change snaps back even when the outside
- * value never moved.
+ * When a commit returns a promise, the copy keeps what the hand set until
+ * every such promise has settled and then shows the outside value again, so a
+ * refused change snaps back even when the outside value never moved, and the
+ * reply to an earlier commit does not pull the control back while a later one
+ * is still on its way.
  */
 export function useDebouncedValue<T>(
   outside: T,
@@ -19,12 +21,13 @@ export function useDebouncedValue<T>(
   const [local, setLocal] = useState(outside);
   const [settled, setSettled] = useState(0);
   const pending = useRef<{ value: T; timer: ReturnType<typeof setTimeout> } | null>(null);
+  const inFlight = useRef(0);
   const mounted = useRef(true);
   const commitRef = useRef(commit);
   commitRef.current = commit;
 
   useEffect(() => {
-    if (pending.current === null) setLocal(outside);
+    if (pending.current === null && inFlight.current === 0) setLocal(outside);
   }, [outside, settled]);
 
   useEffect(() => {
@@ -47,7 +50,11 @@ export function useDebouncedValue<T>(
         pending.current = null;
         const result = commitRef.current(value);
         if (!isThenable(result)) return;
-        const done = () => mounted.current && setSettled((count) => count + 1);
+        inFlight.current += 1;
+        const done = () => {
+          inFlight.current -= 1;
+          if (mounted.current) setSettled((count) => count + 1);
+        };
         result.then(done, done);
       }, delay);
       pending.current = { value, timer };

@@ -3,7 +3,8 @@ import { useTranslation } from "react-i18next";
 import type { CommandClient } from "../ipc/commands";
 import { useTranslateText } from "../i18n/useTranslateText";
 import { keyPlatform } from "../format/platform";
-import { biometricKeys, biometricNameForUserAgent } from "../platform/biometricName";
+import { biometricNameForUserAgent } from "../platform/biometricName";
+import { biometricKeys } from "../platform/keyHints";
 import { useAsyncAction } from "../state/useAsyncAction";
 import type { WindowOverlayInfo } from "./overlayInfo";
 

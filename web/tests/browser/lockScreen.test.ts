@@ -241,6 +241,65 @@ describe("cover options", () => {
     });
   });
 
+  // Each control shows the hand's value at once and the saved one again once the backend refuses it.
+  const refusable: Array<[string, string, (page: Page) => Promise<void>, (page: Page) => Promise<string | null>, string, string]> = [
+    [
+      "dimming",
+      "transparent_watch",
+      (page) => page.getByRole("slider", { name: "Dimming" }).press("ArrowRight"),
+      (page) => page.locator("[data-testid=dimming] output").textContent(),
+      "5%",
+      "0%",
+    ],
+    [
+      "colour",
+      "solid_color",
+      (page) => page.locator("input.curtain-color").fill("#ff0000"),
+      (page) => page.locator("input.curtain-color").inputValue(),
+      "#ff0000",
+      "#090d16",
+    ],
+    [
+      "message",
+      "scene_message",
+      (page) => page.locator("[data-testid=scene-message]").fill("Back at five"),
+      (page) => page.locator("[data-testid=scene-message]").inputValue(),
+      "Back at five",
+      "",
+    ],
+  ];
+  it.each(refusable)("snaps the %s back to the saved value when the save is refused", async (_name, mode, move, shown, moved, kept) => {
+    const fixture = { get_snapshot: { reply: modeSnapshot(mode) }, save_settings: { reject: { key: "backend:settings.locked" } } };
+    await withPage("", { fixture }, async (page) => {
+      await page.locator("[data-testid=cover-settings]").waitFor();
+      await move(page);
+      expect(await shown(page)).toBe(moved);
+      await expect.poll(async () => (await saved(page)).length).toBe(1);
+      await expect.poll(() => shown(page)).toBe(kept);
+      expect(await page.locator("[data-testid=save-error]").count()).toBe(1);
+    });
+  });
+
+  it("keeps a value moved during a save until the last save comes back", async () => {
+    const fixture = { get_snapshot: { reply: modeSnapshot("transparent_watch") }, save_settings: { reply: modeSnapshot("transparent_watch"), echoSettings: true, hold: true } };
+    await withPage("", { fixture }, async (page) => {
+      const slider = page.getByRole("slider", { name: "Dimming" });
+      const shown = page.locator("[data-testid=dimming] output");
+      await slider.press("ArrowRight");
+      await expect.poll(async () => (await saved(page)).length).toBe(1);
+      await slider.press("ArrowRight");
+      await page.waitForTimeout(400);
+      // The first save's reply (5%) arrives while the second (10%) is still out.
+      await release(page, "save_settings");
+      await expect.poll(async () => (await saved(page)).length).toBe(2);
+      expect(await shown.textContent()).toBe("10%");
+      await release(page, "save_settings");
+      expect((await saved(page)).map((s) => s.defaultTransparentTintPct)).toEqual([5, 10]);
+      await page.waitForTimeout(100);
+      expect(await shown.textContent()).toBe("10%");
+    });
+  });
+
   it("shows the photo error for a file that is not an image and saves nothing", async () => {
     await withPage("", { fixture: echo(modeSnapshot("custom_image")) }, async (page) => {
       await page.locator("[data-testid=photo-picker]").setInputFiles({ name: "notes.png", mimeType: "image/png", buffer: Buffer.from("not a picture") });

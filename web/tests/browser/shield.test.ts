@@ -15,6 +15,8 @@ import {
   typed,
   withPassword,
 } from "./fixtures/lockedSnapshots";
+import { setUserAgent } from "./harness";
+import { LINUX_USER_AGENT, MAC_USER_AGENT, WINDOWS_USER_AGENT } from "./session";
 
 const { withPage, screenshot } = browserSession();
 const VIEWPORT = { width: 1000, height: 600 };
@@ -152,13 +154,36 @@ describe("panels", () => {
       expect(await page.locator("[data-testid=pin-dots] > span").count()).toBe(4);
       expect(await page.getByRole("img", { name: "4 characters entered" }).count()).toBe(1);
       expect(await page.getByRole("alert").textContent()).toBe("Incorrect password");
-      expect(await page.locator("[data-testid=key-legend]").innerText()).toMatch(/Return\s+Unlock\s+⌘T\s+Use Touch ID\s+Esc\s+Close/);
+      expect(await page.locator("[data-testid=key-legend]").count()).toBe(1);
       await screenshot(page, "shield-prompt-error");
     });
     await withPage(`?view=shield&hwId=${BUILTIN}`, { fixture: bridge(snapshot), viewport: VIEWPORT }, async (page) => {
       await shield(page);
       expect(await panel(page).count()).toBe(0);
       await screenshot(page, "shield-password-idle");
+    });
+  });
+
+  // The backend says "macos" wherever it runs; the keys that reach it are the web view's system's.
+  it.each([
+    ["a Mac", MAC_USER_AGENT, "macos", ["Return", "Unlock", "⌘T", "Use Touch ID", "Esc", "Close"]],
+    ["Linux", LINUX_USER_AGENT, "macos", ["Enter", "Unlock", "Ctrl+T", "Use Touch ID", "Esc", "Close"]],
+    ["Windows", WINDOWS_USER_AGENT, "windows", ["Enter", "Unlock", "Ctrl+T", "Use Windows Hello", "Esc", "Close"]],
+  ])("on %s the legend names the keys that work there", async (name, userAgent, os, words) => {
+    const snapshot = locked(withPassword, typed(2), (s) => (s.capabilities.os = os));
+    const beforeLoad = (page: Page) => setUserAgent(page, userAgent);
+    await withPage("?view=shield", { fixture: bridge(snapshot), viewport: VIEWPORT, beforeLoad }, async (page) => {
+      await shield(page);
+      const legend = page.locator("[data-testid=key-legend]");
+      expect(await legend.locator("dt, dd").allTextContents()).toEqual(words);
+      if (name !== "Windows") await screenshot(page, `shield-legend-${name === "Linux" ? "linux" : "mac"}`);
+      // The named keys are the ones the view forwards as the biometric unlock.
+      const mac = words[2] === "⌘T";
+      await page.keyboard.press(mac ? "Meta+KeyT" : "Control+KeyT");
+      await expect.poll(() => shieldCalls(page)).toEqual([
+        { command: "frontend_shield_key_input", args: { keyCode: mac ? "MetaLeft" : "ControlLeft", text: "" } },
+        { command: "trigger_biometric_unlock" },
+      ]);
     });
   });
 

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { buildDemoSnapshot } from "../../src/ipc/demo";
 import type { CurtainSettings, FullAppSnapshot } from "../../src/models/records";
 import { emit, listenerCount, recordedCalls, release } from "./fakeBridge";
-import { browserSession } from "./session";
+import { browserSession, LINUX_USER_AGENT, MAC_USER_AGENT } from "./session";
 
 const { withPage } = browserSession();
 
@@ -152,6 +152,17 @@ describe("recovery code", () => {
     });
   });
 
+  it.each([
+    ["a Mac", MAC_USER_AGENT, "Press ⌘T while locked.", "No need to press Return."],
+    ["Linux", LINUX_USER_AGENT, "Press Ctrl+T while locked.", "No need to press Enter."],
+  ])("on %s names the keys that work there", async (_name, userAgent, biometrics, instant) => {
+    await withPage("", { fixture: { get_snapshot: { reply: snapshot() } }, userAgent }, async (page) => {
+      await openUnlock(page);
+      expect(await page.locator("[data-testid=biometrics]").getByText(biometrics).count()).toBe(1);
+      expect(await page.getByText(instant, { exact: true }).count()).toBe(1);
+    });
+  });
+
   it("disables the Touch ID switch without biometrics and gives the reason", async () => {
     await withPage("", { fixture: { get_snapshot: { reply: snapshot((s) => (s.capabilities.biometricsAvailable = false)) } } }, async (page) => {
       await openUnlock(page);
@@ -191,6 +202,20 @@ describe("edition sections", () => {
       expect(point!.yNorm as number).toBeCloseTo(0.75, 2);
       expect(point!.id).toMatch(/^[0-9a-f-]{36}$/);
       await expect.poll(() => page.locator(".curtain-spot").allTextContents()).toEqual(["1"]);
+    });
+  });
+
+  it("gives a spot placed right after a size change the size shown", async () => {
+    const fixture = { get_snapshot: { reply: hotspot(0) }, save_settings: { reply: hotspot(0), echoSettings: true } };
+    await withPage("", { fixture }, async (page) => {
+      await openUnlock(page);
+      const size = page.locator("[data-testid=spot-size]");
+      await size.getByRole("slider", { name: "Spot size" }).focus();
+      for (let i = 0; i < 4; i++) await page.keyboard.press("ArrowRight");
+      await page.locator("[data-testid=spot-area]").click();
+      expect(await size.locator("output").textContent()).toBe("72 px");
+      await expect.poll(async () => (await savedSpots(page)).length).toBe(1);
+      expect((await savedSpots(page))[0]![0]!.radiusPx).toBe(72);
     });
   });
 

@@ -67,7 +67,12 @@ void GtkWindowPeer::build(const std::string& url) {
   url_ = url;
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, config_.title.c_str());
-  gtk_window_set_resizable(window_, config_.resizable);
+  // GTK gives a window it may not resize the web view's natural size (the
+  // page's, which follows the view only upwards), so a program could not
+  // shrink it. A window the user may not resize is pinned by equal minimum
+  // and maximum sizes instead (apply_size), which window managers read as
+  // not resizable all the same.
+  gtk_window_set_resizable(window_, TRUE);
   gtk_window_set_decorated(window_, config_.decorations);
   gtk_window_set_deletable(window_, config_.closable);
   gtk_window_set_keep_above(window_, config_.always_on_top);
@@ -240,8 +245,16 @@ void GtkWindowPeer::apply_size(Size logical) {
     // GTK sizes a window with a title bar of its own by its content.
     gtk_window_resize(window_, width, height);
   } else {
-    // A window the user cannot resize takes the size its content asks for.
+    // A window the user cannot resize: its content asks for the size, and
+    // equal bounds keep the user from changing it (see build).
     gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
+    GdkGeometry bounds{};
+    bounds.min_width = bounds.max_width = width;
+    bounds.min_height = bounds.max_height = height;
+    gtk_window_set_geometry_hints(
+        window_, nullptr, &bounds,
+        static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    gtk_window_resize(window_, width, height);
   }
   std::lock_guard<std::mutex> lock(mutex_);
   snapshot_.inner_size = {static_cast<std::uint32_t>(std::lround(width * snapshot_.scale)),

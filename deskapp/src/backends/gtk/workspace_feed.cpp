@@ -2,7 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,9 @@
 namespace deskapp::gtk {
 namespace {
 
-constexpr guint kPollMs = 250;
+// Reads this close together are one: a listing asks for the frontmost
+// application, the running ones and the windows in a row.
+constexpr std::chrono::milliseconds kFresh{100};
 // Docks and desktops are not ordinary application windows.
 constexpr std::int32_t kDockLayer = 20;
 
@@ -30,76 +34,7 @@ macsim::Rect global_frame(const macsim::Rect& frame) {
   return {frame.x, height - frame.y - frame.height, frame.width, frame.height};
 }
 
-}  // namespace
-
-struct WorkspaceFeed::Live {
-  X11Desktop last;  // main thread
-};
-
-WorkspaceFeed::WorkspaceFeed(std::shared_ptr<GtkShared> shared)
-    : shared_(std::move(shared)), live_(std::make_shared<Live>()) {
-  display_ = gdk_display_get_default();
-  if (display_ == nullptr) return;
-  std::weak_ptr<GtkShared> weak = shared_;
-  wl::control::set_order_hook(
-      [weak](const macsim::NativeWindow& window, wl::OrderingMode mode, std::uint32_t relative) {
-        auto shared = weak.lock();
-        if (!shared || mode != wl::OrderingMode::kAbove) return;
-        auto apply = [weak, label = window.label(), frame = window.frame(), relative] {
-          auto shared = weak.lock();
-          auto peer = shared ? shared->peer_labelled(label) : nullptr;
-          if (!peer || peer->window() == nullptr) return;
-          GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(peer->window()));
-          if (relative == 0) {
-            x11_raise(own);
-            return;
-          }
-          // A cover: over its target's frame, directly above it.
-          if (frame) {
-            const macsim::Rect g = global_frame(*frame);
-            const macsim::Point root = shared->layout().to_root(g.x, g.y);
-            gtk_window_move(peer->window(), static_cast<int>(root.x), static_cast<int>(root.y));
-            gtk_window_resize(peer->window(), std::max(1, static_cast<int>(g.width)),
-                              std::max(1, static_cast<int>(g.height)));
-          }
-          x11_stack_above(own, relative);
-        };
-        if (shared->loop.is_main_thread()) {
-          apply();
-        } else {
-          shared->loop.post(std::move(apply));
-        }
-      });
-  std::weak_ptr<Live> live = live_;
-  GdkDisplay* display = display_;
-  apps::control::set_activation_hook(
-      [weak, live, display](const apps::RunningApplication& app, std::uint64_t) {
-        auto shared = weak.lock();
-        if (!shared) return;
-        shared->loop.post([live, display, pid = app.pid] {
-          auto state = live.lock();
-          if (!state) return;
-          for (const auto& c : state->last.front_to_back) {
-            if (c.pid == pid && c.viewable) {
-              x11_activate(display, c.window);
-              return;
-            }
-          }
-        });
-      });
-  poll();
-  tick_ = g_timeout_add(kPollMs, &WorkspaceFeed::on_tick, this);
-}
-
-WorkspaceFeed::~WorkspaceFeed() {
-  if (tick_ != 0) g_source_remove(tick_);
-  wl::control::set_order_hook(nullptr);
-  apps::control::set_activation_hook(nullptr);
-}
-
-void WorkspaceFeed::poll() {
-  X11Desktop desktop = read_x11_desktop(display_);
-  const DesktopLayout layout = shared_->layout();
+void feed(const X11Desktop& desktop, const DesktopLayout& layout) {
   std::vector<wl::WindowInfo> windows;
   std::map<std::int32_t, apps::RunningApplication> by_pid;  // pids rise with launch order
   std::map<std::int32_t, bool> all_minimized;
@@ -138,12 +73,111 @@ void WorkspaceFeed::poll() {
   apps::control::set_running(std::move(running));
   apps::control::set_frontmost(frontmost);
   wl::control::set_windows(std::move(windows));
-  live_->last = std::move(desktop);
 }
 
-gboolean WorkspaceFeed::on_tick(gpointer self) {
-  static_cast<WorkspaceFeed*>(self)->poll();
-  return G_SOURCE_CONTINUE;
+}  // namespace
+
+struct WorkspaceFeed::Live {
+  std::weak_ptr<GtkShared> shared;
+  // One read at a time, on whichever thread asks; guards the reader too.
+  std::mutex reading;
+  std::unique_ptr<X11DesktopReader> reader;
+  std::optional<std::chrono::steady_clock::time_point> read_at;
+  std::uint64_t reads = 0;
+
+  mutable std::mutex last_mutex;
+  X11Desktop last;  // what the last read found, for activation
+
+  void refresh(bool always) {
+    auto owner = shared.lock();
+    if (!owner) return;
+    std::lock_guard<std::mutex> lock(reading);
+    const auto now = std::chrono::steady_clock::now();
+    if (!always && read_at && now - *read_at < kFresh) return;
+    X11Desktop desktop = reader ? reader->read() : X11Desktop{};
+    feed(desktop, owner->layout());
+    read_at = std::chrono::steady_clock::now();
+    ++reads;
+    std::lock_guard<std::mutex> last_lock(last_mutex);
+    last = std::move(desktop);
+  }
+
+  std::uint32_t front_window_of(std::int32_t pid) const {
+    std::lock_guard<std::mutex> lock(last_mutex);
+    for (const auto& c : last.front_to_back) {
+      if (c.pid == pid && c.viewable) return c.window;
+    }
+    return 0;
+  }
+};
+
+WorkspaceFeed::WorkspaceFeed(std::shared_ptr<GtkShared> shared)
+    : shared_(std::move(shared)), live_(std::make_shared<Live>()) {
+  display_ = gdk_display_get_default();
+  if (display_ == nullptr) return;
+  live_->shared = shared_;
+  live_->reader = X11DesktopReader::open(gdk_display_get_name(display_));
+  std::weak_ptr<GtkShared> weak = shared_;
+  wl::control::set_order_hook(
+      [weak](const macsim::NativeWindow& window, wl::OrderingMode mode, std::uint32_t relative) {
+        auto shared = weak.lock();
+        if (!shared || mode != wl::OrderingMode::kAbove) return;
+        auto apply = [weak, label = window.label(), frame = window.frame(), relative] {
+          auto shared = weak.lock();
+          auto peer = shared ? shared->peer_labelled(label) : nullptr;
+          if (!peer || peer->window() == nullptr) return;
+          GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(peer->window()));
+          if (relative == 0) {
+            x11_raise(own);
+            return;
+          }
+          // A cover: over its target's whole frame, directly above it. The
+          // peer sizes a window the user cannot resize by its content.
+          if (frame) {
+            const macsim::Rect g = global_frame(*frame);
+            (void)peer->set_position(logical_position(g.x, g.y));
+            (void)peer->set_size(logical_size(std::max(1.0, g.width), std::max(1.0, g.height)));
+          }
+          x11_stack_above(own, relative);
+        };
+        if (shared->loop.is_main_thread()) {
+          apply();
+        } else {
+          shared->loop.post(std::move(apply));
+        }
+      });
+  std::weak_ptr<Live> live = live_;
+  GdkDisplay* display = display_;
+  apps::control::set_activation_hook(
+      [weak, live, display](const apps::RunningApplication& app, std::uint64_t) {
+        auto shared = weak.lock();
+        auto state = live.lock();
+        if (!shared || !state) return;
+        const std::uint32_t target = state->front_window_of(app.pid);
+        if (target == 0) return;
+        shared->loop.post([display, target] { x11_activate(display, target); });
+      });
+  auto refresh = [live] {
+    if (auto state = live.lock()) state->refresh(false);
+  };
+  wl::control::set_refresh_hook(refresh);
+  apps::control::set_refresh_hook(refresh);
+}
+
+WorkspaceFeed::~WorkspaceFeed() {
+  wl::control::set_refresh_hook(nullptr);
+  apps::control::set_refresh_hook(nullptr);
+  wl::control::set_order_hook(nullptr);
+  apps::control::set_activation_hook(nullptr);
+}
+
+void WorkspaceFeed::poll() {
+  live_->refresh(true);
+}
+
+std::uint64_t WorkspaceFeed::reads() const {
+  std::lock_guard<std::mutex> lock(live_->reading);
+  return live_->reads;
 }
 
 }  // namespace deskapp::gtk

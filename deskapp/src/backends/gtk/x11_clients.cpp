@@ -1,11 +1,18 @@
 #include "x11_clients.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <gdk/gdkx.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "x11_text.h"
 
 namespace deskapp::gtk {
 namespace {
@@ -34,91 +41,11 @@ std::vector<unsigned long> cardinals(Display* d, Window w, const char* name, Ato
   return out;
 }
 
-std::optional<std::string> text_property(Display* d, Window w, const char* name, Atom type) {
-  Atom actual = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::optional<std::string> out;
-  if (XGetWindowProperty(d, w, atom(d, name), 0, 4096, False, type, &actual, &format, &count,
-                         &after, &data) == Success &&
-      data != nullptr && format == 8) {
-    out = std::string(reinterpret_cast<const char*>(data), count);
-  }
-  if (data != nullptr) XFree(data);
-  return out;
-}
-
-bool has_atom(const std::vector<unsigned long>& list, Atom a) {
-  return std::find(list.begin(), list.end(), a) != list.end();
-}
-
 bool window_manager_runs(Display* d, Window root) {
   const auto check = cardinals(d, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
   if (check.empty()) return false;
   const auto again = cardinals(d, check[0], "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
   return !again.empty() && again[0] == check[0];
-}
-
-std::optional<X11Client> read_client(Display* d, Window root, Window w, bool framed) {
-  XWindowAttributes attrs;
-  if (!XGetWindowAttributes(d, w, &attrs)) return std::nullopt;
-  X11Client c;
-  c.window = static_cast<std::uint32_t>(w);
-  c.viewable = attrs.map_state == IsViewable;
-  int x = 0, y = 0;
-  Window child = None;
-  XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child);
-  // The outer edge: with the X border, as the client's geometry counts it.
-  c.x = x - attrs.border_width;
-  c.y = y - attrs.border_width;
-  c.width = attrs.width + 2 * attrs.border_width;
-  c.height = attrs.height + 2 * attrs.border_width;
-  if (framed) {
-    const auto extents = cardinals(d, w, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
-    if (extents.size() == 4) {
-      c.x -= static_cast<int>(extents[0]);
-      c.y -= static_cast<int>(extents[2]);
-      c.width += static_cast<int>(extents[0] + extents[1]);
-      c.height += static_cast<int>(extents[2] + extents[3]);
-    }
-  }
-  const auto pid = cardinals(d, w, "_NET_WM_PID", XA_CARDINAL, 1);
-  if (!pid.empty()) c.pid = static_cast<std::int32_t>(pid[0]);
-  XClassHint hint{};
-  if (XGetClassHint(d, w, &hint)) {
-    if (hint.res_name != nullptr) c.instance = hint.res_name;
-    if (hint.res_class != nullptr) c.class_name = hint.res_class;
-    if (hint.res_name != nullptr) XFree(hint.res_name);
-    if (hint.res_class != nullptr) XFree(hint.res_class);
-  }
-  if (auto name = text_property(d, w, "_NET_WM_NAME", atom(d, "UTF8_STRING"))) {
-    c.title = *name;
-  } else if (auto legacy = text_property(d, w, "WM_NAME", XA_STRING)) {
-    c.title = *legacy;
-  }
-  const auto state = cardinals(d, w, "_NET_WM_STATE", XA_ATOM);
-  c.minimized = has_atom(state, atom(d, "_NET_WM_STATE_HIDDEN"));
-  const auto type = cardinals(d, w, "_NET_WM_WINDOW_TYPE", XA_ATOM);
-  c.desktop_or_dock = has_atom(type, atom(d, "_NET_WM_WINDOW_TYPE_DESKTOP")) ||
-                      has_atom(type, atom(d, "_NET_WM_WINDOW_TYPE_DOCK"));
-  const auto opacity = cardinals(d, w, "_NET_WM_WINDOW_OPACITY", XA_CARDINAL, 1);
-  if (!opacity.empty()) c.opacity = static_cast<double>(opacity[0] & 0xffffffffUL) / 0xffffffffUL;
-  return c;
-}
-
-// The top-level window that holds `w` (a child of the root).
-Window top_level_of(Display* d, Window root, Window w) {
-  while (w != None && w != root) {
-    Window parent = None, r = None;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(d, w, &r, &parent, &children, &n)) return None;
-    if (children != nullptr) XFree(children);
-    if (parent == root) return w;
-    w = parent;
-  }
-  return None;
 }
 
 void send_root_message(Display* d, Window root, Window about, const char* type, long l0, long l1,
@@ -134,50 +61,330 @@ void send_root_message(Display* d, Window root, Window about, const char* type, 
   XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 
+// ---- reading the desktop through XCB ------------------------------------------
+// Requests go out together and their replies are collected afterwards, so a
+// read costs four round trips however many windows there are. Errors come
+// back with the replies (a window gone meanwhile) and are dropped there.
+
+struct Atoms {
+  xcb_atom_t utf8_string = XCB_NONE, compound_text = XCB_NONE;
+  xcb_atom_t net_wm_name = XCB_NONE, net_wm_pid = XCB_NONE, frame_extents = XCB_NONE;
+  xcb_atom_t wm_state = XCB_NONE, state_hidden = XCB_NONE, window_type = XCB_NONE;
+  xcb_atom_t type_desktop = XCB_NONE, type_dock = XCB_NONE, opacity = XCB_NONE;
+  xcb_atom_t wm_check = XCB_NONE, client_list_stacking = XCB_NONE, client_list = XCB_NONE;
+  xcb_atom_t active_window = XCB_NONE;
+};
+
+Atoms intern_atoms(xcb_connection_t* c) {
+  Atoms a;
+  const std::array<std::pair<const char*, xcb_atom_t*>, 15> names{{
+      {"UTF8_STRING", &a.utf8_string},
+      {"COMPOUND_TEXT", &a.compound_text},
+      {"_NET_WM_NAME", &a.net_wm_name},
+      {"_NET_WM_PID", &a.net_wm_pid},
+      {"_NET_FRAME_EXTENTS", &a.frame_extents},
+      {"_NET_WM_STATE", &a.wm_state},
+      {"_NET_WM_STATE_HIDDEN", &a.state_hidden},
+      {"_NET_WM_WINDOW_TYPE", &a.window_type},
+      {"_NET_WM_WINDOW_TYPE_DESKTOP", &a.type_desktop},
+      {"_NET_WM_WINDOW_TYPE_DOCK", &a.type_dock},
+      {"_NET_WM_WINDOW_OPACITY", &a.opacity},
+      {"_NET_SUPPORTING_WM_CHECK", &a.wm_check},
+      {"_NET_CLIENT_LIST_STACKING", &a.client_list_stacking},
+      {"_NET_CLIENT_LIST", &a.client_list},
+      {"_NET_ACTIVE_WINDOW", &a.active_window},
+  }};
+  std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    cookies[i] = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(names[i].first)),
+                                 names[i].first);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    xcb_generic_error_t* error = nullptr;
+    if (auto* reply = xcb_intern_atom_reply(c, cookies[i], &error)) {
+      *names[i].second = reply->atom;
+      std::free(reply);
+    }
+    std::free(error);
+  }
+  return a;
+}
+
+// A reply and its error, both freed with it.
+template <typename Reply>
+struct Owned {
+  Reply* reply = nullptr;
+  ~Owned() { std::free(reply); }
+  Reply* operator->() const { return reply; }
+  explicit operator bool() const { return reply != nullptr; }
+};
+
+template <typename Reply, typename Fn, typename Cookie>
+Owned<Reply> take(xcb_connection_t* c, Fn fn, Cookie cookie) {
+  xcb_generic_error_t* error = nullptr;
+  Owned<Reply> out{fn(c, cookie, &error)};
+  std::free(error);
+  return out;
+}
+
+struct Property {
+  xcb_atom_t type = XCB_NONE;
+  std::uint8_t format = 0;
+  std::string bytes;
+};
+
+// Texts up to 64 KiB; 32-bit lists up to 4096 items.
+constexpr std::uint32_t kMaxUnits = 16384;
+
+std::optional<Property> take_property(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
+  auto reply = take<xcb_get_property_reply_t>(c, xcb_get_property_reply, cookie);
+  if (!reply || reply->type == XCB_NONE) return std::nullopt;
+  const auto* value = static_cast<const char*>(xcb_get_property_value(reply.reply));
+  const int length = xcb_get_property_value_length(reply.reply);
+  return Property{reply->type, reply->format,
+                  std::string(value, static_cast<std::size_t>(std::max(length, 0)))};
+}
+
+std::vector<std::uint32_t> numbers(const std::optional<Property>& p) {
+  std::vector<std::uint32_t> out;
+  if (!p || p->format != 32) return out;
+  out.resize(p->bytes.size() / 4);
+  std::memcpy(out.data(), p->bytes.data(), out.size() * 4);
+  return out;
+}
+
+bool has(const std::vector<std::uint32_t>& list, xcb_atom_t a) {
+  return a != XCB_NONE && std::find(list.begin(), list.end(), a) != list.end();
+}
+
+class DesktopRead {
+ public:
+  DesktopRead(Display* d, const Atoms& atoms)
+      : display_(d),
+        c_(XGetXCBConnection(d)),
+        atoms_(atoms),
+        root_(static_cast<xcb_window_t>(DefaultRootWindow(d))) {}
+
+  X11Desktop read() {
+    X11Desktop out;
+    // First: what the root and the window manager say.
+    const auto check_cookie = root_property(atoms_.wm_check, XCB_ATOM_WINDOW, 1);
+    const auto stacking_cookie = root_property(atoms_.client_list_stacking, XCB_ATOM_WINDOW);
+    const auto list_cookie = root_property(atoms_.client_list, XCB_ATOM_WINDOW);
+    const auto active_cookie = root_property(atoms_.active_window, XCB_ATOM_WINDOW, 1);
+    const auto tree_cookie = xcb_query_tree(c_, root_);
+    const auto focus_cookie = xcb_get_input_focus(c_);
+    const auto check = numbers(take_property(c_, check_cookie));
+    auto bottom_to_top = numbers(take_property(c_, stacking_cookie));
+    const auto listed = numbers(take_property(c_, list_cookie));
+    const auto active = numbers(take_property(c_, active_cookie));
+    auto tree = take<xcb_query_tree_reply_t>(c_, xcb_query_tree_reply, tree_cookie);
+    auto focus = take<xcb_get_input_focus_reply_t>(c_, xcb_get_input_focus_reply, focus_cookie);
+    if (!check.empty()) {
+      const auto again = numbers(take_property(
+          c_, xcb_get_property(c_, 0, check[0], atoms_.wm_check, XCB_ATOM_WINDOW, 0, 1)));
+      out.window_manager = !again.empty() && again[0] == check[0];
+    }
+    if (out.window_manager) {
+      if (bottom_to_top.empty()) bottom_to_top = listed;
+      if (!active.empty()) out.active = active[0];
+    } else {
+      bottom_to_top = viewable_top_levels(tree);
+      if (focus && focus->focus != XCB_NONE && focus->focus != XCB_INPUT_FOCUS_POINTER_ROOT) {
+        out.active = top_level_of(focus->focus);
+      }
+    }
+    out.front_to_back = clients(bottom_to_top, out.window_manager);
+    return out;
+  }
+
+ private:
+  xcb_get_property_cookie_t root_property(xcb_atom_t name, xcb_atom_t type,
+                                          std::uint32_t units = kMaxUnits) {
+    return xcb_get_property(c_, 0, root_, name, type, 0, units);
+  }
+
+  // Without a window manager: the mapped ordinary children of the root.
+  std::vector<std::uint32_t> viewable_top_levels(const Owned<xcb_query_tree_reply_t>& tree) {
+    std::vector<std::uint32_t> out;
+    if (!tree) return out;
+    const xcb_window_t* children = xcb_query_tree_children(tree.reply);
+    const int n = xcb_query_tree_children_length(tree.reply);
+    std::vector<xcb_get_window_attributes_cookie_t> cookies;
+    for (int i = 0; i < n; ++i) cookies.push_back(xcb_get_window_attributes(c_, children[i]));
+    for (int i = 0; i < n; ++i) {
+      auto a = take<xcb_get_window_attributes_reply_t>(c_, xcb_get_window_attributes_reply,
+                                                       cookies[static_cast<std::size_t>(i)]);
+      if (!a || a->override_redirect || a->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT) continue;
+      if (a->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+      out.push_back(children[i]);
+    }
+    return out;
+  }
+
+  // The child of the root that holds `w`.
+  std::uint32_t top_level_of(xcb_window_t w) {
+    while (w != XCB_NONE && w != root_) {
+      auto tree = take<xcb_query_tree_reply_t>(c_, xcb_query_tree_reply, xcb_query_tree(c_, w));
+      if (!tree) return 0;
+      if (tree->parent == root_) return w;
+      w = tree->parent;
+    }
+    return 0;
+  }
+
+  struct Asked {
+    xcb_window_t window;
+    xcb_get_window_attributes_cookie_t attributes;
+    xcb_get_geometry_cookie_t geometry;
+    xcb_translate_coordinates_cookie_t origin;
+    xcb_get_property_cookie_t extents, pid, wm_class, net_name, name, state, type, opacity;
+  };
+
+  std::vector<X11Client> clients(const std::vector<std::uint32_t>& bottom_to_top, bool framed) {
+    std::vector<Asked> asked;
+    for (auto it = bottom_to_top.rbegin(); it != bottom_to_top.rend(); ++it) {
+      const xcb_window_t w = *it;
+      auto property = [&](xcb_atom_t name, xcb_atom_t type, std::uint32_t units) {
+        return xcb_get_property(c_, 0, w, name, type, 0, units);
+      };
+      asked.push_back({w, xcb_get_window_attributes(c_, w), xcb_get_geometry(c_, w),
+                       xcb_translate_coordinates(c_, w, root_, 0, 0),
+                       property(atoms_.frame_extents, XCB_ATOM_CARDINAL, framed ? 4 : 0),
+                       property(atoms_.net_wm_pid, XCB_ATOM_CARDINAL, 1),
+                       property(XCB_ATOM_WM_CLASS, XCB_GET_PROPERTY_TYPE_ANY, kMaxUnits),
+                       property(atoms_.net_wm_name, XCB_GET_PROPERTY_TYPE_ANY, kMaxUnits),
+                       property(XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, kMaxUnits),
+                       property(atoms_.wm_state, XCB_ATOM_ATOM, kMaxUnits),
+                       property(atoms_.window_type, XCB_ATOM_ATOM, kMaxUnits),
+                       property(atoms_.opacity, XCB_ATOM_CARDINAL, 1)});
+    }
+    std::vector<X11Client> out;
+    for (const auto& a : asked) {
+      auto client = collect(a, framed);
+      if (client) out.push_back(std::move(*client));
+    }
+    return out;
+  }
+
+  std::optional<X11Client> collect(const Asked& a, bool framed) {
+    auto attributes =
+        take<xcb_get_window_attributes_reply_t>(c_, xcb_get_window_attributes_reply, a.attributes);
+    auto geometry = take<xcb_get_geometry_reply_t>(c_, xcb_get_geometry_reply, a.geometry);
+    auto origin =
+        take<xcb_translate_coordinates_reply_t>(c_, xcb_translate_coordinates_reply, a.origin);
+    const auto extents = numbers(take_property(c_, a.extents));
+    const auto pid = numbers(take_property(c_, a.pid));
+    const auto wm_class = take_property(c_, a.wm_class);
+    const auto net_name = take_property(c_, a.net_name);
+    const auto name = take_property(c_, a.name);
+    const auto state = numbers(take_property(c_, a.state));
+    const auto type = numbers(take_property(c_, a.type));
+    const auto opacity = numbers(take_property(c_, a.opacity));
+    if (!attributes || !geometry) return std::nullopt;  // gone meanwhile
+
+    X11Client c;
+    c.window = a.window;
+    c.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    const int border = geometry->border_width;
+    // The outer edge: with the X border, as the client's geometry counts it.
+    c.x = (origin ? origin->dst_x : geometry->x) - border;
+    c.y = (origin ? origin->dst_y : geometry->y) - border;
+    c.width = geometry->width + 2 * border;
+    c.height = geometry->height + 2 * border;
+    if (framed && extents.size() == 4) {
+      c.x -= static_cast<int>(extents[0]);
+      c.y -= static_cast<int>(extents[2]);
+      c.width += static_cast<int>(extents[0] + extents[1]);
+      c.height += static_cast<int>(extents[2] + extents[3]);
+    }
+    if (!pid.empty()) c.pid = static_cast<std::int32_t>(pid[0]);
+    const CompoundTextDecoder compound = [this](std::string_view bytes) {
+      return compound_to_utf8(bytes);
+    };
+    if (wm_class) {
+      const auto parts = decode_text_list(text(*wm_class), compound);
+      if (!parts.empty()) c.instance = parts[0];
+      if (parts.size() > 1) c.class_name = parts[1];
+    }
+    c.title = window_title(net_name ? std::optional(text(*net_name)) : std::nullopt,
+                           name ? std::optional(text(*name)) : std::nullopt, compound);
+    c.minimized = has(state, atoms_.state_hidden);
+    c.desktop_or_dock = has(type, atoms_.type_desktop) || has(type, atoms_.type_dock);
+    if (!opacity.empty()) c.opacity = static_cast<double>(opacity[0]) / 0xffffffffU;
+    return c;
+  }
+
+  X11TextProperty text(const Property& p) const {
+    X11TextEncoding encoding = X11TextEncoding::kOther;
+    if (p.format == 8) {
+      if (p.type == atoms_.utf8_string) {
+        encoding = X11TextEncoding::kUtf8;
+      } else if (p.type == XCB_ATOM_STRING) {
+        encoding = X11TextEncoding::kLatin1;
+      } else if (p.type == atoms_.compound_text) {
+        encoding = X11TextEncoding::kCompoundText;
+      }
+    }
+    return {encoding, p.format == 8 ? p.bytes : std::string()};
+  }
+
+  // Xlib's own conversion (ISO 2022 segments, the lot); no request goes out.
+  std::optional<std::string> compound_to_utf8(std::string_view bytes) const {
+    XTextProperty property{};
+    std::string copy(bytes);
+    property.value = reinterpret_cast<unsigned char*>(copy.data());
+    property.encoding = static_cast<Atom>(atoms_.compound_text);
+    property.format = 8;
+    property.nitems = copy.size();
+    char** list = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList(display_, &property, &list, &count) < Success) {
+      return std::nullopt;
+    }
+    std::string out;
+    for (int i = 0; i < count; ++i) out += list[i];
+    if (list != nullptr) XFreeStringList(list);
+    return out;
+  }
+
+  Display* display_;
+  xcb_connection_t* c_;
+  Atoms atoms_;
+  xcb_window_t root_;
+};
+
 }  // namespace
 
 X11Desktop read_x11_desktop(GdkDisplay* display) {
-  X11Desktop out;
-  if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return out;
+  if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return {};
   Display* d = gdk_x11_display_get_xdisplay(display);
-  const Window root = DefaultRootWindow(d);
-  // Windows may go away between the list and the reads: their errors are dropped.
-  gdk_x11_display_error_trap_push(display);
-  out.window_manager = window_manager_runs(d, root);
-  std::vector<unsigned long> bottom_to_top;
-  if (out.window_manager) {
-    bottom_to_top = cardinals(d, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
-    if (bottom_to_top.empty()) bottom_to_top = cardinals(d, root, "_NET_CLIENT_LIST", XA_WINDOW);
-    const auto active = cardinals(d, root, "_NET_ACTIVE_WINDOW", XA_WINDOW, 1);
-    if (!active.empty()) out.active = static_cast<std::uint32_t>(active[0]);
-  } else {
-    Window r = None, parent = None;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    if (XQueryTree(d, root, &r, &parent, &children, &n) && children != nullptr) {
-      for (unsigned int i = 0; i < n; ++i) {
-        XWindowAttributes attrs;
-        if (!XGetWindowAttributes(d, children[i], &attrs)) continue;
-        if (attrs.override_redirect || attrs.c_class != InputOutput) continue;
-        if (attrs.map_state != IsViewable) continue;
-        bottom_to_top.push_back(children[i]);
-      }
-    }
-    if (children != nullptr) XFree(children);
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(d, &focus, &revert);
-    if (focus != None && focus != PointerRoot) {
-      out.active = static_cast<std::uint32_t>(top_level_of(d, root, focus));
-    }
+  return DesktopRead(d, intern_atoms(XGetXCBConnection(d))).read();
+}
+
+struct X11DesktopReader::Connection {
+  Display* display = nullptr;
+  Atoms atoms;
+  ~Connection() {
+    if (display != nullptr) XCloseDisplay(display);
   }
-  for (auto it = bottom_to_top.rbegin(); it != bottom_to_top.rend(); ++it) {
-    if (auto c = read_client(d, root, static_cast<Window>(*it), out.window_manager)) {
-      out.front_to_back.push_back(std::move(*c));
-    }
-  }
-  gdk_x11_display_error_trap_pop_ignored(display);
-  return out;
+};
+
+std::unique_ptr<X11DesktopReader> X11DesktopReader::open(const char* display_name) {
+  auto connection = std::make_unique<Connection>();
+  connection->display = XOpenDisplay(display_name);
+  if (connection->display == nullptr) return nullptr;
+  connection->atoms = intern_atoms(XGetXCBConnection(connection->display));
+  return std::unique_ptr<X11DesktopReader>(new X11DesktopReader(std::move(connection)));
+}
+
+X11DesktopReader::X11DesktopReader(std::unique_ptr<Connection> connection)
+    : connection_(std::move(connection)) {}
+
+X11DesktopReader::~X11DesktopReader() = default;
+
+X11Desktop X11DesktopReader::read() {
+  return DesktopRead(connection_->display, connection_->atoms).read();
 }
 
 void x11_stack_above(GdkWindow* ours, std::uint32_t target) {

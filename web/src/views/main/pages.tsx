@@ -2,26 +2,16 @@
 // page they name, all ordered by group.
 import { Bot, History, LockKeyhole, Shield, SlidersHorizontal, Timer } from "lucide-react";
 import type { ReactNode } from "react";
-import type { CurtainExtension, ExtensionPage, UpdateSettings } from "../../extension/types";
-import type { FullAppSnapshot } from "../../models/records";
+import type { ExtensionPage } from "../../extension/types";
 import { LockScreenPage } from "./lock/LockScreenPage";
 import { AgentsPage } from "./pages/AgentsPage";
 import { AutoLockPage } from "./pages/AutoLockPage";
 import { GeneralPage } from "./pages/GeneralPage";
 import { HistoryPage } from "./pages/HistoryPage";
 import { UnlockPage } from "./pages/UnlockPage";
+import type { PageProps } from "./pageProps";
 
 export type PageGroup = "lock" | "activity" | "app";
-
-export interface PageProps {
-  snapshot: FullAppSnapshot;
-  updateSettings: UpdateSettings;
-  /** Replaces the window's snapshot with a command's reply. */
-  onSnapshot(snapshot: FullAppSnapshot): void;
-  /** Switches to another page. */
-  onOpen(pageId: string): void;
-  extension: CurtainExtension;
-}
 
 export interface MainPage {
   id: string;

@@ -12,7 +12,7 @@ import type { FullAppSnapshot, PhysicalDisplay } from "../../../models/records";
 import { MODES, modeById } from "../../../scenes/catalogue";
 import { readSceneSettings, withSceneOption, type SceneChange } from "../../../scenes/options";
 import { useAsyncAction } from "../../../state/useAsyncAction";
-import type { PageProps } from "../pages";
+import type { PageProps } from "../pageProps";
 import { CoverGallery } from "./CoverGallery";
 import { CoverPicture } from "./CoverPicture";
 import { DisplayMap } from "./DisplayMap";
@@ -42,11 +42,10 @@ export function LockScreenPage({ snapshot, updateSettings, onSnapshot, onOpen, e
   const locked = lockState.isLocked;
   const { root, folded } = useCollapsingHero();
 
-  const changeAppearance = (change: Partial<Appearance>) => {
-    if (!display) return;
-    void updateSettings((s) => accessor.set(s, display, { ...accessor.get(s, display.hardwareId), ...change }));
-  };
-  const changeScenes = (change: SceneChange) => void updateSettings((s) => withSceneOption(s, change));
+  // Each change hands back its save, so a debounced control can snap back when the save is refused.
+  const changeAppearance = (change: Partial<Appearance>) =>
+    display ? updateSettings((s) => accessor.set(s, display, { ...accessor.get(s, display.hardwareId), ...change })) : undefined;
+  const changeScenes = (change: SceneChange) => updateSettings((s) => withSceneOption(s, change));
 
   return (
     <div className="lock-page" ref={root}>
@@ -80,7 +79,7 @@ export function LockScreenPage({ snapshot, updateSettings, onSnapshot, onOpen, e
                   disabled={locked}
                   photoSide={largestDisplaySide(displays)}
                   change={changeAppearance}
-                  changeDimming={(value) => void updateSettings((s) => ({ ...s, defaultTransparentTintPct: value }))}
+                  changeDimming={(value) => updateSettings((s) => ({ ...s, defaultTransparentTintPct: value }))}
                 />
                 <SceneOptions mode={appearance.mode} options={readSceneSettings(settings)} disabled={locked} change={changeScenes} />
               </Section>

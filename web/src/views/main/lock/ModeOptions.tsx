@@ -11,8 +11,9 @@ interface ModeOptionsProps {
   disabled: boolean;
   /** Long side of the largest display, the most a photo needs. */
   photoSide: number;
-  change(change: Partial<Appearance>): void;
-  changeDimming(value: number): void;
+  /** Each returns its save, so a refused value snaps back. */
+  change(change: Partial<Appearance>): unknown;
+  changeDimming(value: number): unknown;
 }
 
 /** The options that belong to one display's cover mode. */
@@ -42,7 +43,7 @@ export function ModeOptions({ appearance, dimming, disabled, photoSide, change, 
   return null;
 }
 
-function ColorRow({ value, disabled, change }: { value: string; disabled: boolean; change(value: string): void }) {
+function ColorRow({ value, disabled, change }: { value: string; disabled: boolean; change(value: string): unknown }) {
   const { t } = useTranslation();
   const [local, setLocal] = useDebouncedValue(value, change);
   return (
@@ -72,7 +73,7 @@ function PhotoRows({ appearance, disabled, photoSide, change }: Omit<ModeOptions
     setReading(true);
     setFailed(false);
     try {
-      change({ customImageDataUrl: await readPhoto(file, photoSide) });
+      void change({ customImageDataUrl: await readPhoto(file, photoSide) });
     } catch {
       setFailed(true);
     } finally {

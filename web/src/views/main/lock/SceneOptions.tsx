@@ -14,7 +14,8 @@ interface SceneOptionsProps {
   mode: string;
   options: SceneSettings;
   disabled: boolean;
-  change(change: SceneChange): void;
+  /** Returns its save, so a refused message snaps back. */
+  change(change: SceneChange): unknown;
 }
 
 /** The scene options shared by every display, each under its own condition. */
@@ -98,7 +99,7 @@ export function SceneOptions({ mode, options, disabled, change }: SceneOptionsPr
   );
 }
 
-function MessageRow({ value, disabled, change }: { value: string; disabled: boolean; change(value: string): void }) {
+function MessageRow({ value, disabled, change }: { value: string; disabled: boolean; change(value: string): unknown }) {
   const { t } = useTranslation();
   const [local, setLocal] = useDebouncedValue(value, change);
   return (

@@ -2,7 +2,7 @@ import { Bot, SquareTerminal, X } from "lucide-react";
 import { Fragment, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { FormScope, Page, Row, Section, SubmitButton, SwitchRow, TextField } from "../../../controls";
-import type { PageProps } from "../pages";
+import type { PageProps } from "../pageProps";
 import { withProgram } from "./whitelist";
 
 /** Which programs may drive the computer while it is locked. */

@@ -1,7 +1,7 @@
 import { Timer } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { ChoiceList, Note, Page, Readout, Section } from "../../../controls";
-import type { PageProps } from "../pages";
+import type { PageProps } from "../pageProps";
 
 export const IDLE_MINUTES = [1, 2, 5, 10, 15, 30, 60];
 

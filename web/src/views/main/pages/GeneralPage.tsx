@@ -17,7 +17,7 @@ import { AVAILABLE_LANGUAGES } from "../../../i18n/setup";
 import { useTranslateText } from "../../../i18n/useTranslateText";
 import { useClient } from "../../../ipc/ClientContext";
 import type { PowerConfig } from "../../../models/records";
-import type { PageProps } from "../pages";
+import type { PageProps } from "../pageProps";
 
 /** Shortcut, language, what happens while locked, and technical details. */
 export function GeneralPage({ snapshot, updateSettings, onSnapshot }: PageProps) {

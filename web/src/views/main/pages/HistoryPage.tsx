@@ -7,7 +7,7 @@ import { useTranslateText } from "../../../i18n/useTranslateText";
 import { useClient } from "../../../ipc/ClientContext";
 import type { AwaySessionSummary, TamperEvent } from "../../../models/records";
 import { useAwayHistory } from "../../../state/useAwayHistory";
-import type { PageProps } from "../pages";
+import type { PageProps } from "../pageProps";
 
 interface DaySessions {
   /** The local calendar date: unlike the heading, the same in every language. */

@@ -2,11 +2,13 @@ import { KeyRound } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { FieldRow, FormActions, FormScope, Link, Notice, Pill, Section, SwitchRow } from "../../../controls";
+import { keyPlatform } from "../../../format/platform";
 import { TextError } from "../../../i18n/text";
 import { useTranslateText } from "../../../i18n/useTranslateText";
 import { useClient } from "../../../ipc/ClientContext";
+import { returnKeyName } from "../../../platform/keyHints";
 import { useAsyncAction } from "../../../state/useAsyncAction";
-import type { PageProps } from "../pages";
+import type { PageProps } from "../pageProps";
 
 type Form = "set" | "change" | "remove" | null;
 
@@ -101,7 +103,7 @@ export function PasswordSection({ snapshot, updateSettings, onSnapshot }: Pick<P
       )}
       <SwitchRow
         title={t("app:unlock.instant")}
-        subtitle={t("app:unlock.instantHint", { key: snapshot.capabilities.os === "windows" ? "Enter" : "Return" })}
+        subtitle={t("app:unlock.instantHint", { key: returnKeyName(keyPlatform()) })}
         checked={snapshot.settings.unlock.stealthBlindPin}
         disabled={locked}
         change={(on) => void updateSettings((s) => ({ ...s, unlock: { ...s.unlock, stealthBlindPin: on } }))}

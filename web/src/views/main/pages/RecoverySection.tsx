@@ -5,7 +5,7 @@ import { Button, FormScope, Link, Note, Notice, Row, Section, SubmitButton, Swit
 import { useTranslateText } from "../../../i18n/useTranslateText";
 import { useClient } from "../../../ipc/ClientContext";
 import { useAsyncAction } from "../../../state/useAsyncAction";
-import type { PageProps } from "../pages";
+import type { PageProps } from "../pageProps";
 
 /** The recovery-code switch, and showing the code after the password. */
 export function RecoverySection({ snapshot, updateSettings }: Pick<PageProps, "snapshot" | "updateSettings">) {

@@ -1,7 +1,9 @@
 import { Fingerprint } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Note, Page, Section, Stack, Switch, DisabledReason } from "../../../controls";
-import type { PageProps } from "../pages";
+import { keyPlatform } from "../../../format/platform";
+import { biometricKeys } from "../../../platform/keyHints";
+import type { PageProps } from "../pageProps";
 import { PasswordSection } from "./PasswordSection";
 import { RecoverySection } from "./RecoverySection";
 
@@ -32,7 +34,7 @@ export function UnlockPage({ snapshot, updateSettings, onSnapshot, extension }: 
             </DisabledReason>
           }
         >
-          <Note>{t("app:unlock.biometricsHint", { shortcut: windows ? "Ctrl+T" : "⌘T" })}</Note>
+          <Note>{t("app:unlock.biometricsHint", { shortcut: biometricKeys(keyPlatform()).label })}</Note>
         </Section>
         <RecoverySection snapshot={snapshot} updateSettings={updateSettings} />
       </Stack>
