@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -54,7 +55,11 @@ int main() {
   XSetErrorHandler(&ignore_errors);
   int major = 2, minor = 0;
   if (XIQueryVersion(display, &major, &minor) != Success) return 1;
-  if (std::fputs("ready\n", stdout) == EOF || std::fflush(stdout) != 0) return 1;
+  // The application may have died before reading this: what it told us is
+  // already in our input, so a "ready" nobody reads is no reason to stop.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::fputs("ready\n", stdout);
+  std::fflush(stdout);
   std::fclose(stdout);
 
   std::map<int, int> devices;

@@ -11,6 +11,8 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -213,6 +215,42 @@ TEST_F(X11CaptureTest, TheGuardianAttachesWhatItWasToldWhenItsApplicationGoes) {
   std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(slaves()[id].floating);
   attach(id, master);
+}
+
+TEST_F(X11CaptureTest, AnApplicationDyingBeforeItsGuardianIsReadyStrandsNothing) {
+  // A guardian taking over mid-capture is slow to get ready; the
+  // application dies while it waits. The devices it floated still go back.
+  attached_at_start_ = physical_attached();
+  ASSERT_FALSE(attached_at_start_.empty());
+  const auto [id, master] = *attached_at_start_.begin();
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("guardian-slow-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const auto script = folder / "guardian";
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\nsleep 0.3\nexec '" << gtk::input_guardian_path() << "'\n";
+  }
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  detach(id);
+  ASSERT_TRUE(floating_within(id, true, 1s));
+
+  const pid_t application = fork();
+  ASSERT_GE(application, 0);
+  if (application == 0) {
+    // Killed by the timer while it waits for "ready".
+    itimerval after{};
+    after.it_value.tv_usec = 50'000;
+    setitimer(ITIMER_REAL, &after, nullptr);
+    (void)gtk::InputGuardianClient::start(script.string(), 5s, {{id, master}});
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(application, &status, 0), application);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the application was meant to die waiting";
+  EXPECT_TRUE(floating_within(id, false, 3s));
+  EXPECT_EQ(slaves()[id].master, master);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(X11CaptureTest, AGuardianThatEndsDuringACaptureIsReplacedAtOnce) {

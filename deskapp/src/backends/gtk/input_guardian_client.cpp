@@ -56,7 +56,8 @@ bool wait_ready(int fd, std::chrono::milliseconds within) {
 }  // namespace
 
 std::optional<InputGuardianClient> InputGuardianClient::start(
-    const std::string& path, std::chrono::milliseconds ready_within) {
+    const std::string& path, std::chrono::milliseconds ready_within,
+    const std::map<int, int>& floated) {
   int to_guardian[2];
   int from_guardian[2];
   // Close-on-exec: no other child may hold the guardian's input open, or
@@ -97,9 +98,13 @@ std::optional<InputGuardianClient> InputGuardianClient::start(
     close(from_guardian[0]);
     return std::nullopt;
   }
-  const bool ready = wait_ready(from_guardian[0], ready_within);
-  close(from_guardian[0]);
   InputGuardianClient client(pid, to_guardian[1]);
+  // Written into the socket's buffer before the guardian reads anything:
+  // it takes them in even if this process dies before "ready" comes.
+  bool told = true;
+  for (const auto& [slave, master] : floated) told = told && client.watch(slave, master);
+  const bool ready = told && wait_ready(from_guardian[0], ready_within);
+  close(from_guardian[0]);
   if (!ready) {
     client.release();  // ends it without acting: nothing floats yet
     return std::nullopt;

@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -23,9 +24,13 @@ class InputGuardianClient {
  public:
   // Starts the guardian (in a session of its own, so that signals to this
   // process group leave it be) and waits for its "ready"; none when it does
-  // not come in time.
+  // not come in time. `floated` (slave to master) is told at once, before
+  // the wait: a guardian taking over from one that died knows the devices
+  // from its first moment, so this process may die at any point after the
+  // spawn without stranding them.
   static std::optional<InputGuardianClient> start(const std::string& path,
-                                                  std::chrono::milliseconds ready_within);
+                                                  std::chrono::milliseconds ready_within,
+                                                  const std::map<int, int>& floated = {});
   InputGuardianClient(InputGuardianClient&& other) noexcept;
   InputGuardianClient& operator=(InputGuardianClient&&) = delete;
   // Without release(): the guardian attaches the told devices and ends.
