@@ -4,7 +4,8 @@ manager: start with a temporary home folder, find the bridge through its
 discovery file, check the main window's embedded page (an IPC round trip and
 snapshot events), lock through the bridge and check that one shield per
 monitor covers the screen, unlock by recovery code and by password, see the
-main window come back, launch a second time (it activates the first and ends
+main window come back (its live cover draws nothing while the shields cover
+it or it is closed), launch a second time (it activates the first and ends
 with 0), then quit with SIGTERM.
 
     app_e2e_test.py --app path/to/hushcurtain_apex [--artifacts DIR]
@@ -52,6 +53,48 @@ FONT_FACES = """(() => {
   return {outside: face(familyOf("div", document.body)), main: face(familyOf("div", main)),
           code: face(familyOf("code", main)), monospace: face("monospace")};
 })()"""
+
+
+# The main page's animation frames (the Lock Screen page's hero cover draws on
+# them), counted from the first call on, and what the backend tells the page
+# of its window.
+FRAMES = """(() => {
+  if (window.__framesSeen === undefined) {
+    window.__framesSeen = 0;
+    const request = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => request((time) => {
+      window.__framesSeen++;
+      callback(time);
+    });
+  }
+  return {frames: window.__framesSeen, visibility: window.__DESKAPP__?.visibility ?? null,
+          hero: document.querySelector(".lock-hero canvas[data-scene]") !== null};
+})()"""
+
+
+def hero_frames(inspector: Inspector, page, seconds: float = 1.0) -> dict:
+    """How many frames the main page drew in `seconds`, with its visibility."""
+    first = inspector.evaluate(page, FRAMES)
+    time.sleep(seconds)
+    last = inspector.evaluate(page, FRAMES)
+    return dict(last, drawn=last["frames"] - first["frames"])
+
+
+def hero_rests(check: Check, inspector: Inspector, page, name: str, visibility: str) -> None:
+    """While nobody can see the main window its live cover draws nothing."""
+    became(f"the main page to hear it is {visibility}", lambda: inspector.evaluate(
+        page, FRAMES)["visibility"] == visibility, WAIT, 0.1)
+    state = hero_frames(inspector, page)
+    check(state["visibility"] == visibility and state["drawn"] == 0,
+          f"{name}: the main page is told it is {visibility} and draws no frame ({state})")
+
+
+def hero_draws(check: Check, inspector: Inspector, page, name: str) -> None:
+    state = hero_frames(inspector, page)
+    if state["drawn"] == 0:  # the first frame after a show may take a moment
+        state = hero_frames(inspector, page)
+    check(state["hero"] and state["visibility"] == "visible" and state["drawn"] > 0,
+          f"{name}: the Lock Screen page's live cover draws while the window is seen ({state})")
 
 
 def page_state(inspector: Inspector, target) -> dict:
@@ -228,17 +271,21 @@ def run(check: Check, session: AppSession) -> None:
           f"get_snapshot from the page answers the engine's state ({snapshot})")
 
     # 1. Locked with the main window in view; unlocked by recovery code.
+    hero_draws(check, inspector, page, "before lock 1")
     lock_and_check(check, app, x, inspector, page, monitors, server, artifacts, "lock 1",
                    main_visible=True)
+    hero_rests(check, inspector, page, "lock 1", "covered")
     code = app.config().get("emergencyRecoveryCode", "")
     reply = app.bridge("POST", "/emergency-unlock", {"recoveryCode": code.lower()})
     check(reply.status == 200 and reply.body == {"ok": True, "unlocked": True},
           f"lock 1: POST /emergency-unlock answers 200 ({reply.status} {reply.body})")
     unlocked_and_main_shown(check, app, x, inspector, page, "lock 1")
+    hero_draws(check, inspector, page, "after lock 1")
 
     # 2. Locked with the main window closed; the unlock brings it back.
     # No password is set, so any password unlocks.
     hide_main(check, x, "lock 2")
+    hero_rests(check, inspector, page, "closed main window", "hidden")
     lock_and_check(check, app, x, inspector, page, monitors, server, artifacts, "lock 2",
                    main_visible=False)
     wrong = app.bridge("POST", "/emergency-unlock", {"recoveryCode": "AAAA-BBBB-CCCC-DDDD"})
@@ -248,6 +295,7 @@ def run(check: Check, session: AppSession) -> None:
     check(reply.status == 200 and reply.body == {"ok": True, "unlocked": True},
           f"lock 2: POST /unlock answers 200 ({reply.status} {reply.body})")
     unlocked_and_main_shown(check, app, x, inspector, page, "lock 2")
+    hero_draws(check, inspector, page, "after lock 2")
 
     # 3. A second launch shows the running instance and ends quietly.
     hide_main(check, x, "second launch")

@@ -2,7 +2,8 @@
 """End-to-end test of the main window's General page: a real pointer click
 on one of its switches (through the X server) saves the settings into the
 config file, and after a restart with the same home folder the page shows
-the saved value.
+the saved value. With E2E_PAGE_SHOTS=1 it ends with pictures of the main
+window's pages at their narrow width in both languages.
 
     general_page_e2e_test.py --app path/to/hushcurtain_apex [--artifacts DIR]"""
 
@@ -24,6 +25,16 @@ from waits import HarnessError, became, wait_for  # noqa: E402
 from x_session import Screenshot  # noqa: E402
 
 SWITCH = "Prevent automatic sleep"
+# Set to 1, the run ends with pictures of the main window's pages at its
+# narrow width in both languages (artifacts "pages-*.png").
+PAGE_SHOTS = "E2E_PAGE_SHOTS"
+NARROW_WIDTH = 820
+# The revealed recovery code: its lines (a narrow row may wrap it between
+# groups only) and whether it is shown at all.
+CODE_LINES = """(() => {
+  const code = document.querySelector("[data-testid=recovery-code]");
+  return code ? new Set([...code.getClientRects()].map((r) => Math.round(r.top))).size : 0;
+})()"""
 
 
 def centre_of(inspector: Inspector, page, selector: str):
@@ -96,6 +107,57 @@ def open_general(check: Check, session: AppSession, name: str):
     return origin, page, state
 
 
+def window_picture(session: AppSession, xid: int, name: str) -> None:
+    subprocess.run(["import", "-display", session.server.display, "-window", str(xid),
+                    os.path.join(session.artifacts, f"pages-{name}.png")], check=True, timeout=30)
+
+
+def page_pictures(check: Check, session: AppSession) -> None:
+    """The Unlocking (recovery code shown), Agents, Windows and History (a
+    card open) pages at the narrow width, in English and Chinese."""
+    app = session.app
+    for _ in range(3):  # a few sessions for the History page
+        app.bridge("POST", "/lock", {})
+        became("the lock", lambda: session.evaluate(
+            'document.querySelector("[data-view=main]")?.dataset.locked') == "true", WAIT, 0.1)
+        app.bridge("POST", "/unlock", {"password": "any"})
+        became("the unlock", lambda: session.x.viewable(MAIN_TITLE), WAIT, 0.1)
+    window = wait_for("the main window", lambda: session.x.viewable(MAIN_TITLE), WAIT)[0]
+    subprocess.run(["xdotool", "windowsize", str(window.xid), str(NARROW_WIDTH), "760"],
+                   env=session.x_env(), check=True, timeout=10)
+    check(became("the narrow page", lambda: session.evaluate("innerWidth") == NARROW_WIDTH,
+                 WAIT, 0.1), f"the main window's page is {NARROW_WIDTH} px wide")
+    pointer_to(session.server.display, 0, 0)  # no tooltip of the last tab clicked
+
+    def open_page(page_id: str) -> None:
+        session.evaluate(f'document.querySelector(".window-tab[data-page={page_id}]").click()')
+        session.settle(0.6)
+
+    for language in ("en", "zh-Hans"):
+        settings = session.invoke("get_snapshot")["ok"]["settings"]
+        settings["language"] = language
+        check("ok" in session.invoke("save_settings", {"settings": settings}),
+              f"{language}: the language is saved")
+        session.settle(0.5)
+        open_page("unlock")
+        session.evaluate("""[...document.querySelectorAll("[data-testid=recovery] button[type=submit]")]
+            .forEach((b) => b.click())""")
+        lines = wait_for("the recovery code", lambda: session.evaluate(CODE_LINES), WAIT, 0.1)
+        check(lines == 1, f"{language}: the revealed recovery code sits on one line ({lines})")
+        session.evaluate('document.querySelector("[data-testid=recovery]").scrollIntoView()')
+        session.settle()
+        window_picture(session, window.xid, f"unlock-{language}")
+        for page_id in ("agents", "windows"):
+            open_page(page_id)
+            window_picture(session, window.xid, f"{page_id}-{language}")
+        open_page("history")
+        session.evaluate('document.querySelector("button[aria-expanded=false]")?.click()')
+        session.settle()
+        window_picture(session, window.xid, f"history-{language}")
+    settings["language"] = "en"
+    session.invoke("save_settings", {"settings": settings})
+
+
 def run(check: Check, session: AppSession) -> None:
     app, server, artifacts = session.app, session.server, session.artifacts
     before = app.config()["settings"]["power"]["preventIdleSleep"]
@@ -125,6 +187,8 @@ def run(check: Check, session: AppSession) -> None:
     _, _, state = open_general(check, session, "restart")
     check(state["checked"] == "false", f"restart: the switch still shows off ({state})")
     Screenshot(server.display, os.path.join(artifacts, "general-restart.ppm"))
+    if os.environ.get(PAGE_SHOTS) == "1":
+        page_pictures(check, session)
     code = app.terminate(WAIT)
     check(code == 0, f"restart: SIGTERM quits with 0 ({code})")
 

@@ -3,9 +3,18 @@ import type { ReactNode } from "react";
 
 export const TOOLTIP_DELAY_MS = 400;
 
-/** Wraps a window so that all its tooltips share the delay. */
+/**
+ * Wraps a window so that all its tooltips share the delay. A tooltip is text
+ * only, so it closes as the pointer leaves its control: kept open for the
+ * pointer to reach it, it would wait for a pointer move inside the page and
+ * stay up when the pointer leaves the window (past the bar's top edge).
+ */
 export function TooltipScope({ children }: { children: ReactNode }) {
-  return <RadixTooltip.Provider delayDuration={TOOLTIP_DELAY_MS}>{children}</RadixTooltip.Provider>;
+  return (
+    <RadixTooltip.Provider delayDuration={TOOLTIP_DELAY_MS} disableHoverableContent>
+      {children}
+    </RadixTooltip.Provider>
+  );
 }
 
 interface TooltipProps {

@@ -91,6 +91,19 @@ describe("window frame", () => {
     });
   });
 
+  it("closes a tab's tooltip when the pointer leaves the window from the tab", async () => {
+    await withPage("", {}, async (page) => {
+      const tab = page.locator(".window-tab[data-page=history]");
+      await tab.hover();
+      await page.locator(".settings-tooltip").waitFor();
+      // Leaving the window past the bar's top edge: the engine reports the
+      // leave and then no pointer moves at all.
+      const box = (await tab.boundingBox())!;
+      await page.mouse.move(box.x + box.width / 2, -1);
+      await expect.poll(() => page.locator(".settings-tooltip").count()).toBe(0);
+    });
+  });
+
   it("drops the keyboard focus when the screens lock", async () => {
     await withPage("", { fixture: { get_snapshot: { reply: snapshot() } } }, async (page) => {
       await openGeneral(page);
