@@ -18,7 +18,9 @@
 #include "macsim/dispatch.h"
 #include "macsim/event_tap.h"
 #include "macsim/main_queue_thread.h"
+#include "macsim/processes.h"
 #include "macsim/world.h"
+#include "support/reset_world.h"
 
 namespace native_test {
 
@@ -107,6 +109,8 @@ class NativeTest : public ::testing::Test {
   static void reset_all() {
     curtain_native::testing::reset_native_state();
     macsim::reset();
+    // Never this process's real pid, which may equal a made-up poster's.
+    macsim::processes::control::set_own_pid(sim_world::kTestOwnPid);
     RecorderA::clear();
     RecorderB::clear();
   }
