@@ -64,14 +64,6 @@ Result<std::string, IoError> read_file(const std::filesystem::path& path, std::s
   return data;
 }
 
-Result<void, IoError> rename_file(const std::filesystem::path& from,
-                                  const std::filesystem::path& to) {
-  if (std::rename(from.c_str(), to.c_str()) != 0) {
-    return Err{IoError::from_errno(errno, "cannot rename " + from.string() + " to " + to.string())};
-  }
-  return {};
-}
-
 Result<void, IoError> rename_file_no_replace(const std::filesystem::path& from,
                                              const std::filesystem::path& to) {
   const auto failed = [&](int err) {

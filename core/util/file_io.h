@@ -19,10 +19,6 @@ Result<std::string, IoError> read_file(
     const std::filesystem::path& path,
     std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
 
-// Renames in one step, replacing an existing target.
-Result<void, IoError> rename_file(const std::filesystem::path& from,
-                                  const std::filesystem::path& to);
-
 // Renames in one step, but fails with errc::file_exists instead of
 // replacing an existing target.
 Result<void, IoError> rename_file_no_replace(const std::filesystem::path& from,

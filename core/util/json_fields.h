@@ -20,14 +20,14 @@
 namespace curtain_core::util::json {
 
 template <class Record, class T>
-struct FieldSpec {
+struct FieldEntry {
   std::string_view key;
   T Record::*pointer;
   Presence presence = kDefault;
 };
 
 template <class Record, class T>
-constexpr FieldSpec<Record, T> member(std::string_view key, T Record::*pointer,
+constexpr FieldEntry<Record, T> member(std::string_view key, T Record::*pointer,
                                       Presence presence = kDefault) {
   return {key, pointer, presence};
 }
@@ -35,7 +35,7 @@ constexpr FieldSpec<Record, T> member(std::string_view key, T Record::*pointer,
 template <class Record, class... Ts>
 struct FieldTable {
   std::string_view record_name;
-  std::tuple<FieldSpec<Record, Ts>...> members;
+  std::tuple<FieldEntry<Record, Ts>...> members;
 
   ReadResult read(const Value& v, Record& out) const {
     RecordReader reader(record_name);
@@ -52,7 +52,7 @@ struct FieldTable {
 
 template <class Record, class... Ts>
 constexpr FieldTable<Record, Ts...> field_table(std::string_view record_name,
-                                                FieldSpec<Record, Ts>... members) {
+                                                FieldEntry<Record, Ts>... members) {
   return {record_name, {members...}};
 }
 

@@ -18,7 +18,6 @@
 #include "macsim/dispatch.h"
 #include "macsim/event_tap.h"
 #include "macsim/main_queue_thread.h"
-#include "macsim/processes.h"
 #include "macsim/world.h"
 #include "support/reset_world.h"
 
@@ -107,10 +106,7 @@ class NativeTest : public ::testing::Test {
   void TearDown() override { reset_all(); }
 
   static void reset_all() {
-    curtain_native::testing::reset_native_state();
-    macsim::reset();
-    // Never this process's real pid, which may equal a made-up poster's.
-    macsim::processes::control::set_own_pid(sim_world::kTestOwnPid);
+    sim_world::reset_sim();
     RecorderA::clear();
     RecorderB::clear();
   }

@@ -16,10 +16,15 @@ namespace sim_world {
 // poster's pid would turn that poster into "the application itself".
 inline constexpr std::int32_t kTestOwnPid = 999983;
 
-inline void reset_world() {
+// The native layer's state and the whole of macsim.
+inline void reset_sim() {
   curtain_native::testing::reset_native_state();
   macsim::reset();
   macsim::processes::control::set_own_pid(kTestOwnPid);
+}
+
+inline void reset_world() {
+  reset_sim();
   curtain_core::platform::clear_hid_channel();
   curtain_core::platform::reset_agent_passthrough_counter();
 }
