@@ -28,10 +28,6 @@ from page_inspector import Inspector  # noqa: E402
 from waits import HarnessError, became, wait_for  # noqa: E402
 from x_session import Screenshot, XClient, XServer, count_changed, count_colour  # noqa: E402
 
-# The test files that take these from here.
-from app_session import main_page  # noqa: E402,F401
-from checks import run_script_test  # noqa: E402,F401
-
 # How the page's font families draw in WebKitGTK: the width and ascent of a
 # few glyphs, for text outside the main window (tray, shields, pop-ups) and
 # for code, next to the main window's text and the plain monospace face.

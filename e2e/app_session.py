@@ -128,7 +128,7 @@ def run_session_test(doc: str, body: Callable[[Check, AppSession], None],
         extra_env = session_env(artifacts) if session_env else None
         session = AppSession(app, artifacts, extra_env=extra_env)
         body(check, session)
-    except (HarnessError, OSError, ValueError, KeyError, TypeError, AttributeError,
+    except (HarnessError, OSError, ValueError, KeyError, IndexError, TypeError, AttributeError,
             subprocess.SubprocessError) as error:
         traceback.print_exc()
         check(False, f"the run stopped early: {error}")

@@ -18,7 +18,7 @@ from typing import Optional
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_e2e_test import Check  # noqa: E402
+from checks import Check  # noqa: E402
 from app_session import AppSession, run_session_test  # noqa: E402
 from waits import HarnessError, became, wait_for  # noqa: E402
 

@@ -15,7 +15,7 @@ import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_e2e_test import START_TIMEOUT, Check, run_script_test  # noqa: E402
+from checks import START_TIMEOUT, Check, run_script_test  # noqa: E402
 from app_session import AppSession  # noqa: E402
 from waits import HarnessError, wait_for  # noqa: E402
 

@@ -31,7 +31,8 @@ import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_e2e_test import START_TIMEOUT, WAIT, Check, run_script_test, shields_cover  # noqa: E402
+from app_session import shields_cover  # noqa: E402
+from checks import START_TIMEOUT, WAIT, Check, run_script_test  # noqa: E402
 from app_process import App, alive  # noqa: E402
 from waits import HarnessError, became, wait_for  # noqa: E402
 from x_input import InputDevices, PhysicalInput  # noqa: E402

@@ -17,9 +17,9 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_e2e_test import ROOT_COLOUR, SHIELD_HW_ID, WAIT, Check, shields_cover  # noqa: E402
+from checks import ROOT_COLOUR, WAIT, Check  # noqa: E402
 from app_process import MAIN_TITLE, SHIELD_TITLE, descendants, process_name  # noqa: E402
-from app_session import AppSession, run_session_test  # noqa: E402
+from app_session import SHIELD_HW_ID, AppSession, run_session_test, shields_cover  # noqa: E402
 from waits import HarnessError, became, wait_for  # noqa: E402
 from x_session import Screenshot, XClient, count_colour  # noqa: E402
 

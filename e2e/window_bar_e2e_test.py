@@ -17,7 +17,7 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_e2e_test import WAIT, Check  # noqa: E402
+from checks import WAIT, Check  # noqa: E402
 from app_process import MAIN_TITLE  # noqa: E402
 from app_session import AppSession, run_session_test  # noqa: E402
 from waits import became  # noqa: E402

@@ -23,6 +23,16 @@ const calls = async (page: Page, command: string) =>
 const useSwitch = (page: Page) => page.getByRole("switch", { name: "Use a password" });
 const field = (page: Page, name: string) => page.getByRole("textbox", { name, exact: true });
 
+// A password is set, saves echo their settings, and the code's reply may be held.
+function recoveryFixture({ hold }: { hold: boolean }) {
+  const withPassword = snapshot((s) => (s.passwordSet = true));
+  return {
+    get_snapshot: { reply: withPassword },
+    save_settings: { reply: withPassword, echoSettings: true },
+    reveal_recovery_code: { reply: "ABCD-EFGH-JKLM-NPQR", hold },
+  };
+}
+
 describe("password", () => {
   it("sets the first password: no current field, a mismatch sends nothing, the trimmed check passes", async () => {
     const withPassword = snapshot((s) => (s.passwordSet = true));
@@ -104,13 +114,7 @@ describe("recovery code", () => {
   });
 
   it("forgets the code when recovery is switched off, so switching it on again asks for the password", async () => {
-    const withPassword = snapshot((s) => (s.passwordSet = true));
-    const fixture = {
-      get_snapshot: { reply: withPassword },
-      save_settings: { reply: withPassword, echoSettings: true },
-      reveal_recovery_code: { reply: "ABCD-EFGH-JKLM-NPQR" },
-    };
-    await withPage("", { fixture }, async (page) => {
+    await withPage("", { fixture: recoveryFixture({ hold: false }) }, async (page) => {
       await openUnlock(page);
       const recovery = page.locator("[data-testid=recovery]");
       const allowed = recovery.getByRole("switch", { name: "Recovery code" });
@@ -129,13 +133,7 @@ describe("recovery code", () => {
   });
 
   it("forgets a code whose reply comes after recovery was switched off", async () => {
-    const withPassword = snapshot((s) => (s.passwordSet = true));
-    const fixture = {
-      get_snapshot: { reply: withPassword },
-      save_settings: { reply: withPassword, echoSettings: true },
-      reveal_recovery_code: { reply: "ABCD-EFGH-JKLM-NPQR", hold: true },
-    };
-    await withPage("", { fixture }, async (page) => {
+    await withPage("", { fixture: recoveryFixture({ hold: true }) }, async (page) => {
       await openUnlock(page);
       const recovery = page.locator("[data-testid=recovery]");
       const allowed = recovery.getByRole("switch", { name: "Recovery code" });
