@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 
+#include "core/native/utf8.h"
 #include "core/util/json_stream.h"
 #include "macsim/displays.h"
 
@@ -18,12 +18,6 @@ namespace md = macsim::displays;
 namespace json = curtain_core::util::json;
 
 constexpr std::uint32_t kMaxDisplays = 32;
-
-char* copy_text(const std::string& text) {
-  char* out = static_cast<char*>(std::malloc(text.size() + 1));
-  if (out) std::memcpy(out, text.c_str(), text.size() + 1);
-  return out;
-}
 
 std::map<std::uint32_t, std::string> screen_names() {
   std::map<std::uint32_t, std::string> names;
@@ -99,7 +93,7 @@ std::string displays_json() {
 }  // namespace curtain_native
 
 extern "C" char* hush_macos_get_displays_json(void) {
-  return curtain_native::copy_text(curtain_native::displays_json());
+  return curtain_native::heap_text(curtain_native::displays_json());
 }
 
 extern "C" void hush_macos_free_cstr(char* text) {

@@ -18,11 +18,14 @@ std::string valid_utf8(const std::string& text) {
   return nlohmann::json::parse(compact_replacing(nlohmann::json(text))).get<std::string>();
 }
 
-char* heap_json_text(const nlohmann::json& value) {
-  const std::string text = compact_replacing(value);
+char* heap_text(const std::string& text) {
   char* out = static_cast<char*>(std::malloc(text.size() + 1));
   if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
   return out;
+}
+
+char* heap_json_text(const nlohmann::json& value) {
+  return heap_text(compact_replacing(value));
 }
 
 }  // namespace curtain_native

@@ -11,6 +11,10 @@ namespace curtain_native {
 // The text with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string valid_utf8(const std::string& text);
 
+// A heap copy (malloc, freed with free) of the text, as natives hand texts
+// out; null only when memory runs out.
+char* heap_text(const std::string& text);
+
 // A heap copy (malloc, freed with free) of the value's compact JSON text.
 // Strings that are not valid UTF-8 are written with U+FFFD in place of each
 // invalid sequence: one odd window title or device name never costs the

@@ -3,17 +3,16 @@
 #include <set>
 
 #include "app_core.h"
+#include "json_text.h"
 #include "main_wait.h"
 
 namespace deskapp {
 namespace {
 
+using detail::to_text;
+
 Error no_app() {
   return make_error(ErrorCode::kNotRunning, "the app handle is empty");
-}
-
-std::string to_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace

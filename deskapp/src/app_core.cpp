@@ -3,14 +3,11 @@
 #include <algorithm>
 
 #include "deskapp/page.h"
+#include "json_text.h"
 #include "macsim/dispatch.h"
 
 namespace deskapp::detail {
 namespace {
-
-std::string to_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 // The loop as macsim's main dispatcher, so native code can queue work to
 // the main thread and tell whether it runs there.

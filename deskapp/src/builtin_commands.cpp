@@ -1,16 +1,9 @@
 #include "builtin_commands.h"
 
 #include "deskapp/page.h"
+#include "json_text.h"
 
 namespace deskapp::detail {
-namespace {
-
-std::string to_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-}  // namespace
-
 void BuiltinCommands::run(Invocation invocation) {
   const std::string& command = invocation.command();
   const std::string& label = invocation.window_label();

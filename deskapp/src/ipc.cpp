@@ -1,13 +1,12 @@
 #include "deskapp/ipc.h"
 
 #include "app_core.h"
+#include "json_text.h"
 
 namespace deskapp {
 namespace {
 
-std::string to_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+using detail::to_text;
 
 }  // namespace
 

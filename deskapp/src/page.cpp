@@ -2,13 +2,12 @@
 
 #include "deskapp/json.h"
 #include "deskapp/window.h"
+#include "json_text.h"
 
 namespace deskapp {
 namespace {
 
-std::string to_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+using detail::to_text;
 
 // The body of window.__DESKAPP__; DRAG, LABEL and TRANSPORT are filled in.
 constexpr std::string_view kBridgeScript = R"JS((function () {

@@ -4,16 +4,15 @@
 
 #include "app_core.h"
 #include "deskapp/app.h"
+#include "json_text.h"
 
 namespace deskapp {
 namespace {
 
+using detail::to_text;
+
 Error app_gone() {
   return make_error(ErrorCode::kNotRunning, "the app has ended");
-}
-
-std::string to_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace

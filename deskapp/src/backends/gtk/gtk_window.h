@@ -66,7 +66,6 @@ class GtkWindowPeer final : public WindowPeer, public std::enable_shared_from_th
   WindowPlace place() const;
   // Tells the page when its window became visible, hidden or covered.
   void report_visibility(PageVisibility visibility);
-  PageVisibility visibility() const { return visibility_; }
   // After its web process ended: the page again in a new view, sharing the
   // web process of `related` (none: a new one). Answers the view that now
   // serves the window (`related` when this one is not coming back).

@@ -164,6 +164,9 @@ class DesktopRead {
         c_(XGetXCBConnection(d)),
         atoms_(atoms),
         root_(static_cast<xcb_window_t>(DefaultRootWindow(d))) {}
+  // `compound_` holds this object's address.
+  DesktopRead(const DesktopRead&) = delete;
+  DesktopRead& operator=(const DesktopRead&) = delete;
 
   X11Desktop read() {
     X11Desktop out;
@@ -299,16 +302,13 @@ class DesktopRead {
       c.height += static_cast<int>(extents[2] + extents[3]);
     }
     if (!pid.empty()) c.pid = static_cast<std::int32_t>(pid[0]);
-    const CompoundTextDecoder compound = [this](std::string_view bytes) {
-      return compound_to_utf8(bytes);
-    };
     if (wm_class) {
-      const auto parts = decode_text_list(text(*wm_class), compound);
+      const auto parts = decode_text_list(text(*wm_class), compound_);
       if (!parts.empty()) c.instance = parts[0];
       if (parts.size() > 1) c.class_name = parts[1];
     }
     c.title = window_title(net_name ? std::optional(text(*net_name)) : std::nullopt,
-                           name ? std::optional(text(*name)) : std::nullopt, compound);
+                           name ? std::optional(text(*name)) : std::nullopt, compound_);
     c.minimized = has(state, atoms_.state_hidden);
     c.desktop_or_dock = has(type, atoms_.type_desktop) || has(type, atoms_.type_dock);
     if (!opacity.empty()) c.opacity = static_cast<double>(opacity[0]) / 0xffffffffU;
@@ -352,6 +352,9 @@ class DesktopRead {
   xcb_connection_t* c_;
   Atoms atoms_;
   xcb_window_t root_;
+  const CompoundTextDecoder compound_ = [this](std::string_view bytes) {
+    return compound_to_utf8(bytes);
+  };
 };
 
 }  // namespace
