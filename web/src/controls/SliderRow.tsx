@@ -15,7 +15,8 @@ interface SliderRowProps {
   testId?: string;
 }
 
-function SliderLayout({ title, value, min, max, step = 1, change, format = String, disabled, testId }: SliderRowProps) {
+/** A labelled slider for a value the page keeps itself: every move reaches it at once. */
+export function InstantSliderRow({ title, value, min, max, step = 1, change, format = String, disabled, testId }: SliderRowProps) {
   const titleId = useId();
   return (
     <div className="settings-row settings-slider-row" data-testid={testId}>
@@ -44,10 +45,5 @@ function SliderLayout({ title, value, min, max, step = 1, change, format = Strin
 /** A labelled slider whose value is committed once the hand rests. */
 export function SliderRow(props: SliderRowProps) {
   const [local, setLocal] = useDebouncedValue(props.value, props.change);
-  return <SliderLayout {...props} value={local} change={setLocal} />;
-}
-
-/** A labelled slider for a value the page keeps itself: every move reaches it at once. */
-export function InstantSliderRow(props: SliderRowProps) {
-  return <SliderLayout {...props} />;
+  return <InstantSliderRow {...props} value={local} change={setLocal} />;
 }

@@ -4,7 +4,7 @@
 // "hidden", or "covered" by the app's own windows kept above it, the shields).
 import { useSyncExternalStore } from "react";
 
-export type DeskappVisibility = "visible" | "hidden" | "covered";
+type DeskappVisibility = "visible" | "hidden" | "covered";
 
 /** The DOM event the desktop framework fires on window when `visibility` changes. */
 export const VISIBILITY_EVENT = "deskapp-visibility";

@@ -27,6 +27,7 @@ interface FakeBridgeWindow {
   __fake: {
     calls: RecordedCall[];
     release(command: string): void;
+    setEntry(command: string, entry: FixtureEntry): void;
     emit(event: string, payload: unknown): void;
     listenerCount(event: string): number;
   };
@@ -81,6 +82,9 @@ function installFakeBridge(fixture: Fixture): void {
     release(command) {
       for (const run of held[command]?.splice(0) ?? []) run();
     },
+    setEntry(command, entry) {
+      fixture[command] = entry;
+    },
     emit(event, payload) {
       for (const handler of listeners[event] ?? []) handler({ event, payload: copy(payload) });
     },
@@ -98,6 +102,14 @@ export function recordedCalls(page: Page): Promise<RecordedCall[]> {
 
 export function release(page: Page, command: string): Promise<void> {
   return page.evaluate((c) => (window as unknown as FakeBridgeWindow).__fake.release(c), command);
+}
+
+/** From now on `command` (or "command:method") is answered by `entry`. */
+export function setFixtureEntry(page: Page, command: string, entry: FixtureEntry): Promise<void> {
+  return page.evaluate(([c, e]) => (window as unknown as FakeBridgeWindow).__fake.setEntry(c as string, e as FixtureEntry), [
+    command,
+    entry,
+  ] as const);
 }
 
 export function emit(page: Page, event: string, payload: unknown): Promise<void> {

@@ -21,7 +21,8 @@ const saved = async (page: Page) =>
 const overrides = (s: CurtainSettings) =>
   ((s.extensions["apex.differential_curtains"] ?? { screenOverrides: {} }) as { screenOverrides: Record<string, { mode: string }> }).screenOverrides;
 const tile = (page: Page, mode: string) => page.locator(`.curtain-choice[data-mode=${mode}]`);
-const echo = (s: FullAppSnapshot) => ({ get_snapshot: { reply: s }, save_settings: { reply: s, echoSettings: true } });
+// Saves answer with the settings they carry; `hold` keeps each save's answer until released.
+const echo = (s: FullAppSnapshot, hold = false) => ({ get_snapshot: { reply: s }, save_settings: { reply: s, echoSettings: true, hold } });
 
 describe("hero", () => {
   it("shows the chip and a map of six displays with their status", async () => {
@@ -208,7 +209,7 @@ describe("cover options", () => {
       };
     });
     // Every save waits until released, so each edit is made before the one before it returns.
-    const fixture = { get_snapshot: { reply: two }, save_settings: { reply: two, echoSettings: true, hold: true } };
+    const fixture = echo(two, true);
     await withPage("", { fixture }, async (page) => {
       const options = page.locator("[data-testid=cover-settings]");
       await options.getByRole("radio", { name: "Dawn" }).click();
@@ -281,7 +282,7 @@ describe("cover options", () => {
   });
 
   it("keeps a value moved during a save until the last save comes back", async () => {
-    const fixture = { get_snapshot: { reply: modeSnapshot("transparent_watch") }, save_settings: { reply: modeSnapshot("transparent_watch"), echoSettings: true, hold: true } };
+    const fixture = echo(modeSnapshot("transparent_watch"), true);
     await withPage("", { fixture }, async (page) => {
       const slider = page.getByRole("slider", { name: "Dimming" });
       const shown = page.locator("[data-testid=dimming] output");

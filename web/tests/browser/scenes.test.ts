@@ -4,6 +4,7 @@ import { describe, expect, it } from "vitest";
 import { SCENES, SHADER_SCENE_IDS } from "../../src/scenes/catalogue";
 import type { FullAppSnapshot } from "../../src/models/records";
 import { PIXEL_BUDGET } from "../../src/scenes/frameLoop";
+import { VISIBILITY_EVENT } from "../../src/scenes/pageVisibility";
 import { shufflePick } from "../../src/scenes/shuffle";
 import { emit } from "./fakeBridge";
 import {
@@ -39,10 +40,13 @@ async function recordSceneTime(page: Page): Promise<void> {
 
 /** What the desktop framework tells a page whose window is hidden, covered or shown again. */
 const setVisibility = (page: Page, state: string) =>
-  page.evaluate((value) => {
-    (window as unknown as { __DESKAPP__: { visibility: string } }).__DESKAPP__.visibility = value;
-    window.dispatchEvent(new Event("deskapp-visibility"));
-  }, state);
+  page.evaluate(
+    ([value, event]) => {
+      (window as unknown as { __DESKAPP__: { visibility: string } }).__DESKAPP__.visibility = value;
+      window.dispatchEvent(new Event(event));
+    },
+    [state, VISIBILITY_EVENT] as const,
+  );
 
 const sceneCanvas = (page: Page, id: string) => page.locator(`canvas[data-scene="${id}"]`);
 

@@ -2,7 +2,7 @@ import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import type { WindowOverlayInfo } from "../../src/windowCover/overlayInfo";
 import { browserSession } from "./browserSession";
-import { emit, listenerCount, recordedCalls, type Fixture } from "./fakeBridge";
+import { emit, listenerCount, recordedCalls, setFixtureEntry, type Fixture } from "./fakeBridge";
 import { locked } from "./fixtures/lockedSnapshots";
 import { setUserAgent } from "./harness";
 import { screenPixels } from "./sceneHarness";
@@ -118,14 +118,7 @@ describe("window cover", () => {
       (await extensionCalls(page)).filter((a) => (a as { method: string }).method === "apex.get_window_overlay_info");
     /** From now on the bridge answers a fetch with `next`, or refuses it when `next` is null. */
     const answerNext = (page: Page, next: WindowOverlayInfo | null) =>
-      page.evaluate((reply) => {
-        const w = window as unknown as { __invoke?: (c: string, a?: unknown) => Promise<unknown> };
-        const bridge = window.__DESKAPP__ as { invoke: (c: string, a?: unknown) => Promise<unknown> };
-        w.__invoke ??= bridge.invoke.bind(bridge);
-        const invoke = w.__invoke;
-        bridge.invoke = (command, args) =>
-          invoke(command, args).then(() => (reply === null ? Promise.reject({ key: "backend:lock.interrupted" }) : reply));
-      }, next);
+      setFixtureEntry(page, "invoke_extension", next === null ? { reject: { key: "backend:lock.interrupted" } } : { reply: next });
     await withPage(URL, { fixture: fixture(first), viewport: VIEWPORT }, async (page) => {
       await expect.poll(() => page.locator("[data-testid=unlock-message]").textContent()).toBe("Could not unlock with Touch ID: cancelled");
       await expect.poll(() => listenerCount(page, "curtain-apex://services")).toBe(1);

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import type { ApexServicesSnapshot } from "../../src/apex/servicesRecords";
 import { buildDemoSnapshot } from "../../src/ipc/demo";
 import { browserSession } from "./browserSession";
-import { emit, listenerCount, recordedCalls } from "./fakeBridge";
+import { emit, listenerCount, recordedCalls, setFixtureEntry, type Fixture } from "./fakeBridge";
 import { quickLock, rule, servicesSnapshot } from "./fixtures/servicesSnapshots";
 
 const { openPage, screenshot } = browserSession();
@@ -22,35 +22,31 @@ interface BackendOptions {
  * edition method with `data`, or with what `setServicesReply` gave it later.
  */
 async function openWindowsPage(data: ApexServicesSnapshot, { guarded = [], refused = {} }: BackendOptions = {}): Promise<Page> {
-  const page = await openPage("", { fixture: { get_snapshot: { reply: buildDemoSnapshot(0, Date.now()) } }, viewport: VIEWPORT });
+  const fixture: Fixture = { get_snapshot: { reply: buildDemoSnapshot(0, Date.now()) }, invoke_extension: { reply: data } };
+  for (const [method, error] of Object.entries(refused)) fixture[`invoke_extension:${method}`] = { reject: error };
+  const page = await openPage("", { fixture, viewport: VIEWPORT });
   await page.evaluate(
-    (setup: string) => {
-      const [reply, guardedMethods, refusals, password] = JSON.parse(setup) as [unknown, string[], Record<string, unknown>, string];
-      const w = window as unknown as { __servicesReply: unknown };
-      w.__servicesReply = reply;
+    ([guardedMethods, password]) => {
       const bridge = window.__DESKAPP__ as { invoke: (command: string, args?: unknown) => Promise<unknown> };
       const invoke = bridge.invoke.bind(bridge);
       bridge.invoke = (command, args) => {
-        if (command !== "invoke_extension") return invoke(command, args);
-        void invoke(command, args); // recorded
-        const { method, params } = args as { method: string; params: { password?: string } };
-        if (method in refusals) return Promise.reject(refusals[method]);
-        if (guardedMethods.includes(method)) {
-          if (params.password === undefined) return Promise.reject("password_required");
-          if (params.password !== password) return Promise.reject({ key: "backend:password.wrong" });
+        const { method, params } = (args ?? {}) as { method?: string; params?: { password?: string } };
+        const guarded = command === "invoke_extension" && method !== undefined && guardedMethods.includes(method);
+        if (guarded && params?.password !== password) {
+          void invoke(command, args); // recorded
+          return Promise.reject(params?.password === undefined ? "password_required" : { key: "backend:password.wrong" });
         }
-        return Promise.resolve(JSON.parse(JSON.stringify(w.__servicesReply)));
+        return invoke(command, args);
       };
     },
-    JSON.stringify([data, guarded, refused, PASSWORD]),
+    [guarded, PASSWORD] as const,
   );
   await page.locator("[data-page=windows]").click();
   await page.locator("[data-testid=windows-quick-lock]").waitFor();
   return page;
 }
 
-const setServicesReply = (page: Page, data: ApexServicesSnapshot) =>
-  page.evaluate((reply) => ((window as unknown as { __servicesReply: unknown }).__servicesReply = reply), data as unknown);
+const setServicesReply = (page: Page, data: ApexServicesSnapshot) => setFixtureEntry(page, "invoke_extension", { reply: data });
 
 const extensionCalls = async (page: Page) =>
   (await recordedCalls(page))
