@@ -140,6 +140,8 @@ void ServerCore::head_read_ended(std::list<HttpConnection*>::iterator position) 
 
 void ServerCore::release_slot() {
   if (slots_in_use_ > 0) --slots_in_use_;
+  // With nobody waiting the next request takes the place itself.
+  if (waiting_heads_.empty() && waiting_partial_.empty()) return;
   // Not from inside the releasing connection's own call.
   asio::post(io_, [self = shared_from_this()] { self->grant_slots(); });
 }
